@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// The linked containers of the scene model: doubly linked lists of small heap
+// nodes. There is no list object; the owner of a list keeps a pointer to its
+// first node (null when empty) and adds, removes and walks nodes itself. A
+// node never owns the object it points to.
+
+// The plain node.
+template <class T>
+struct Entry {
+  Entry* prev = nullptr;
+  Entry* next = nullptr;
+  T* item;
+
+  explicit Entry(T* object) : item(object) {}
+  Entry(const Entry&) = delete;
+  Entry& operator=(const Entry&) = delete;
+
+  // Unlinks the node from its neighbours. The owner moves its head pointer
+  // before it destroys a head node; the object is not touched.
+  ~Entry() {
+    Entry* before = prev;
+    Entry* after = next;
+    prev = nullptr;
+    next = nullptr;
+    if (before != nullptr) before->next = after;
+    if (after != nullptr) after->prev = before;
+  }
+
+  // Inserts node right after this one. Called on the head, the new node
+  // becomes second: nodes added in the order 1, 2, 3, 4 stand as 1, 4, 3, 2.
+  void AddEntry(Entry* node) {
+    node->prev = this;
+    node->next = next;
+    if (next != nullptr) next->prev = node;
+    next = node;
+  }
+
+  Entry* LastEntry() {
+    Entry* node = this;
+    while (node->next != nullptr) node = node->next;
+    return node;
+  }
+
+  Entry* FirstEntry() {
+    Entry* node = this;
+    while (node->prev != nullptr) node = node->prev;
+    return node;
+  }
+
+  // The first node of the whole list (searched from its head, whichever node
+  // this is) whose item is the object, or null.
+  Entry* Find(const T* object) {
+    for (Entry* node = FirstEntry(); node != nullptr; node = node->next) {
+      if (node->item == object) return node;
+    }
+    return nullptr;
+  }
+};
+
+// A node with a name of at most 79 characters: lattices and meshes.
+template <class T>
+struct Frame : Entry<T> {
+  static constexpr int kNameSize = 80;
+  char name[kNameSize];
+
+  Frame(T* object, const char* frameName) : Entry<T>(object) {
+    std::strncpy(name, frameName, kNameSize - 1);
+    name[kNameSize - 1] = '\0';
+  }
+
+  // Appends node after the last node of the list: nodes stand in the order
+  // in which they were added.
+  void AddEntry(Frame* node) {
+    Entry<T>* last = this->LastEntry();
+    last->next = node;
+    node->prev = last;
+  }
+
+  // The first node of the list whose name equals the given one exactly.
+  Frame* Find(const char* wanted) {
+    for (Entry<T>* node = this->FirstEntry(); node != nullptr; node = node->next) {
+      Frame* frame = static_cast<Frame*>(node);
+      if (std::strcmp(frame->name, wanted) == 0) return frame;
+    }
+    return nullptr;
+  }
+
+  Frame* Next() const { return static_cast<Frame*>(this->next); }
+  Frame* Prev() const { return static_cast<Frame*>(this->prev); }
+};
+
+// A node with the number the scene file gave its object: vertices, triangles
+// and textures of a mesh.
+template <class T>
+struct Applicant : Entry<T> {
+  int32_t index;
+
+  Applicant(T* object, int32_t number) : Entry<T>(object), index(number) {}
+
+  Applicant* Find(int32_t number) {
+    for (Entry<T>* node = this->FirstEntry(); node != nullptr; node = node->next) {
+      Applicant* applicant = static_cast<Applicant*>(node);
+      if (applicant->index == number) return applicant;
+    }
+    return nullptr;
+  }
+
+  Applicant* Next() const { return static_cast<Applicant*>(this->next); }
+  Applicant* Prev() const { return static_cast<Applicant*>(this->prev); }
+};
