@@ -1,0 +1,3 @@
+#include "loader/file.h"
+
+bool FileQF::Load(const char*) { return false; }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <vector>
+
+// One subcommand of qf: its CLI11 subcommand and what runs it. run returns
+// the exit status: 0 success, 1 a check found problems, 2 a file could not
+// be read or the arguments are wrong.
+struct Command {
+  CLI::App* app;
+  std::function<int()> run;
+};
+
+// Each subcommand lives in its own file and registers itself here.
+void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);
