@@ -1,9 +1,8 @@
 #pragma once
 
 #include "scene/fixed.h"
+#include "scene/texture.h"
 #include "scene/vertex.h"
-
-struct TextureQF;
 
 // A polygon of up to five corners that point at vertices of its mesh, with
 // the clip polygon that the renderer rebuilds every frame and draws.
@@ -27,3 +26,11 @@ struct TriangleQF {
     if (texture == nullptr) texture = t;
   }
 };
+
+// The render mode a triangle is drawn and clipped with. A triangle without a
+// texture (the loader can make one) counts as mode 0: not drawn, clipped as
+// untextured.
+inline int32_t ModeOf(const TriangleQF& triangle) {
+  return triangle.texture != nullptr ? static_cast<int32_t>(triangle.texture->mode) : 0;
+}
+inline bool IsTextured(const TriangleQF& triangle) { return ModeOf(triangle) == TextureQF::kTexture; }

@@ -1,0 +1,40 @@
+#include "geometry/projection.h"
+
+#include <algorithm>
+
+namespace geometry {
+
+Coord ProjectCoordinate(Coord c, Coord z, Coord half) {
+  int32_t q = static_cast<int32_t>(c) * kFocalLength;
+  if (z != 0) q /= z;
+  q += half;
+  return static_cast<Coord>(std::clamp<int32_t>(q, INT16_MIN, INT16_MAX));
+}
+
+namespace {
+
+void ProjectOrigin(VertexQF* origin, Coord halfWidth, Coord halfHeight) {
+  origin->sx = ProjectCoordinate(origin->wx, origin->wz, halfWidth);
+  origin->sy = ProjectCoordinate(origin->wy, origin->wz, halfHeight);
+}
+
+}  // namespace
+
+void Project(LatticeQF* lattice, Coord width, Coord height) {
+  const Coord halfWidth = static_cast<Coord>(width / 2);
+  const Coord halfHeight = static_cast<Coord>(height / 2);
+  ProjectOrigin(lattice->origin, halfWidth, halfHeight);
+  for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
+    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
+    for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
+      TriangleQF& triangle = *node->item;
+      for (int k = 0; k < triangle.clipCount; ++k) {
+        VertexQF& v = triangle.clip[k];
+        v.x = ProjectCoordinate(v.x, v.z, halfWidth);
+        v.y = ProjectCoordinate(v.y, v.z, halfHeight);
+      }
+    }
+  }
+}
+
+}  // namespace geometry

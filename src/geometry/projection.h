@@ -1,0 +1,21 @@
+#pragma once
+
+#include "scene/lattice.h"
+
+namespace geometry {
+
+// The focal length of the perspective divide, in pixels.
+inline constexpr int32_t kFocalLength = 200;
+
+// A camera-space point's screen column or row: c * 200 / z about the centre.
+// The product and the quotient are formed in 32 bits (a 16-bit product would
+// fold every point beyond +-163 onto the wrong place), and the result is
+// saturated to the 16-bit range. Depth 0 skips the divide.
+Coord ProjectCoordinate(Coord c, Coord z, Coord half);
+
+// Projects the lattice's origin, each mesh's origin, and the clip polygons of
+// the meshes' triangles to screen coordinates on a surface whose last column
+// and row are width and height.
+void Project(LatticeQF* lattice, Coord width, Coord height);
+
+}  // namespace geometry

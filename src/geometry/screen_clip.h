@@ -1,0 +1,21 @@
+#pragma once
+
+#include "scene/entry.h"
+#include "scene/triangle.h"
+
+namespace geometry {
+
+// The scratch polygon of the screen-edge clip.
+inline constexpr int kScratchSize = 20;
+
+// Cuts the projected clip polygon of every registered triangle to the clip
+// window, columns 0 to width - 1 and rows 0 to height - 1 (Sutherland-Hodgman,
+// one pass per edge, ping-ponging between the triangle's clip array and a
+// scratch polygon). New corners on the left and right edges take
+// perspective-correct (depth-weighted) texture coordinates.
+void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height);
+
+// One triangle; exposed for tests.
+void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height);
+
+}  // namespace geometry
