@@ -1,0 +1,59 @@
+#include "geometry/projection.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ProjectCase {
+  const char* name;
+  Coord c, z, half;
+  Coord expected;
+};
+
+TEST(Project, Coordinates) {
+  const ProjectCase cases[] = {
+      {"column", 100, 200, 239, 339},
+      {"row", -50, 200, 179, 129},
+      {"no divide at depth 0", 1, 0, 239, 439},
+      {"no divide at depth 0, row", 2, 0, 179, 579},
+      {"beyond 163 is formed in 32 bits", 200, 400, 239, 339},
+      {"negative beyond 163", -300, 100, 239, -361},
+      {"saturates high", 32767, 0, 239, 32767},
+      {"saturates low", -32768, 0, 0, -32768},
+      {"negative depth", 100, -100, 239, 39},
+  };
+  for (const auto& c : cases) EXPECT_EQ(geometry::ProjectCoordinate(c.c, c.z, c.half), c.expected) << c.name;
+}
+
+TEST(Project, LatticeOriginsAndClipVertices) {
+  LatticeQF lattice;
+  lattice.origin->wx = 1;
+  lattice.origin->wy = 2;
+  lattice.origin->wz = 0;
+  auto* mesh = new MeshQF();
+  lattice.AddMesh(mesh, "m");
+  mesh->origin->wz = 200;
+  mesh->origin->wx = 100;
+  auto* t = new TriangleQF();
+  mesh->AddTriangle(t, 1);
+  t->clip[0].x = 100;
+  t->clip[0].y = -50;
+  t->clip[0].z = 200;
+  t->clip[1].x = 5;  // beyond clipCount: untouched
+  t->clipCount = 1;
+  geometry::Project(&lattice, 479, 359);
+  EXPECT_EQ(lattice.origin->sx, 439);
+  EXPECT_EQ(lattice.origin->sy, 579);
+  EXPECT_EQ(mesh->origin->sx, 339);
+  EXPECT_EQ(t->clip[0].x, 339);
+  EXPECT_EQ(t->clip[0].y, 129);
+  EXPECT_EQ(t->clip[0].z, 200);
+  EXPECT_EQ(t->clip[1].x, 5);
+
+  // A width of 480 gives halfWidth 240.
+  t->clip[0].x = 0;
+  geometry::Project(&lattice, 480, 359);
+  EXPECT_EQ(t->clip[0].x, 240);
+}
+
+}  // namespace
