@@ -83,6 +83,7 @@ TEST(Stress, HostileScenesThroughThePipeline) {
   GuardedSurface s;
   std::mt19937 rng(99);
   for (int round = 0; round < 300; ++round) {
+    s.Reset();
     RenderQF& r = s.renderer;
     r.ClearLattices();
     r.ClearTriangles();
