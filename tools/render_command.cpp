@@ -23,7 +23,8 @@ bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
   if (!out) return false;
   out << "P5\n" << width << ' ' << height << "\n255\n";
   const auto* bits = static_cast<const char*>(bitmap.Bits());
-  for (int y = 0; y < height; ++y) out.write(bits + static_cast<std::ptrdiff_t>(y) * bitmap.BytesPerRow(), width);
+  for (int y = 0; y < height; ++y)
+    out.write(bits + static_cast<std::ptrdiff_t>(y) * bitmap.BytesPerRow(), width);
   out.close();
   return static_cast<bool>(out);
 }
@@ -41,8 +42,8 @@ int RunRender(const RenderOptions& options) {
   }
   LatticeQF* lattice = startup::PlaceScene(renderer);
   if (lattice == nullptr) {
-    std::cerr << "qf render: " << options.scene << ": warning: no lattice named \"" << startup::kAnimatedLattice
-              << "\"; nothing turns\n";
+    std::cerr << "qf render: " << options.scene << ": warning: no lattice named \""
+              << startup::kAnimatedLattice << "\"; nothing turns\n";
   }
 
   const bool progress = options.turns >= 10000;
@@ -50,7 +51,8 @@ int RunRender(const RenderOptions& options) {
     startup::TurnLattice(lattice);
     startup::BoundLattices(renderer);
     renderer.Render();
-    if (progress && turn % 10000 == 0) std::cerr << "qf render: turn " << turn << " of " << options.turns << '\n';
+    if (progress && turn % 10000 == 0)
+      std::cerr << "qf render: turn " << turn << " of " << options.turns << '\n';
   }
 
   if (!options.surface.empty() && !WritePgm(options.surface, bitmap, kWidth, kHeight)) {
@@ -60,8 +62,8 @@ int RunRender(const RenderOptions& options) {
   if (options.bounds) {
     for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
       const LatticeQF& l = *node->item;
-      std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' ' << l.bottom
-                << '\n';
+      std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' '
+                << l.bottom << '\n';
     }
   }
   return 0;
@@ -71,7 +73,8 @@ int RunRender(const RenderOptions& options) {
 
 void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<RenderOptions>();
-  CLI::App* app = qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");
+  CLI::App* app =
+      qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");
   app->add_option("--scene", options->scene, "Scene file, relative to the current directory")
       ->capture_default_str();
   app->add_option("--turns", options->turns, "Turns of the animation to run")

@@ -31,7 +31,9 @@ void Extents(Entry<TriangleQF>* triangles) {
   }
 }
 
-void Swap(Entry<TriangleQF>* a, Entry<TriangleQF>* b) { std::swap(a->item, b->item); }
+void Swap(Entry<TriangleQF>* a, Entry<TriangleQF>* b) {
+  std::swap(a->item, b->item);
+}
 
 void ZSort(Entry<TriangleQF>* triangles) {
   if (triangles == nullptr || triangles->next == nullptr) return;
@@ -51,7 +53,9 @@ void ZSort(Entry<TriangleQF>* triangles) {
   }
 }
 
-bool ZOverlap(const TriangleQF* a, const TriangleQF* b) { return a->maxZ == b->minZ; }
+bool ZOverlap(const TriangleQF* a, const TriangleQF* b) {
+  return a->maxZ == b->minZ;
+}
 
 bool XYOverlap(const TriangleQF* a, const TriangleQF* b) {
   return a->minX <= b->maxX && b->minX <= a->maxX && a->minY <= b->maxY && b->minY <= a->maxY;
@@ -59,7 +63,9 @@ bool XYOverlap(const TriangleQF* a, const TriangleQF* b) {
 
 namespace {
 
-bool HasPlane(const TriangleQF* t) { return t->vertexCount >= 3; }
+bool HasPlane(const TriangleQF* t) {
+  return t->vertexCount >= 3;
+}
 
 }  // namespace
 

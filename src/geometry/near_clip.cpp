@@ -21,7 +21,9 @@ Corner CornerOf(const TriangleQF& triangle, int i, bool textured) {
   return c;
 }
 
-bool InFront(const VertexQF& v) { return v.wz >= kNearPlane; }
+bool InFront(const VertexQF& v) {
+  return v.wz >= kNearPlane;
+}
 
 void AppendCorner(VertexQF* out, const Corner& b, bool textured) {
   out->x = b.v->wx;

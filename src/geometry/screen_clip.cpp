@@ -41,7 +41,8 @@ void CopyVertex(VertexQF* out, const VertexQF& b, bool textured) {
 // run from a, the earlier vertex of the walk, toward b.
 void AppendCrossing(VertexQF* out, const Pass& pass, const VertexQF& a, const VertexQF& b, bool textured) {
   const int32_t e = pass.value;
-  const double t = static_cast<double>(e - pass.Tested(a)) / static_cast<double>(pass.Tested(b) - pass.Tested(a));
+  const double t =
+      static_cast<double>(e - pass.Tested(a)) / static_cast<double>(pass.Tested(b) - pass.Tested(a));
   if (pass.Vertical()) {
     out->x = static_cast<Coord>(e);
     out->y = TruncToCoord(a.y + t * static_cast<double>(b.y - a.y));

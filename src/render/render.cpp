@@ -11,7 +11,9 @@ namespace {
 
 // A frame coordinate difference truncated toward zero to 32 bits, stored in
 // 16 bits.
-Coord FrameExtent(float low, float high) { return Low16(TruncToInt32(high - low)); }
+Coord FrameExtent(float low, float high) {
+  return Low16(TruncToInt32(high - low));
+}
 
 }  // namespace
 
@@ -47,9 +49,13 @@ void RenderQF::Render() {
   DrawTriangles();
 }
 
-void RenderQF::Draw(BRect) { Render(); }
+void RenderQF::Draw(BRect) {
+  Render();
+}
 
-void RenderQF::MessageReceived(BMessage* message) { BView::MessageReceived(message); }
+void RenderQF::MessageReceived(BMessage* message) {
+  BView::MessageReceived(message);
+}
 
 void RenderQF::Erase() {
   constexpr int32_t kBlock = 32;
@@ -79,9 +85,21 @@ void RenderQF::DrawTriangles() {
   }
 }
 
-void RenderQF::ZClip(LatticeQF* lattice) { geometry::ZClip(lattice); }
-void RenderQF::Project(LatticeQF* lattice) { geometry::Project(lattice, width, height); }
-void RenderQF::XYClip() { geometry::XYClip(triangles, width, height); }
-void RenderQF::Extents() { geometry::Extents(triangles); }
-void RenderQF::ZSort() { geometry::ZSort(triangles); }
-void RenderQF::Painters() { geometry::Painters(triangles); }
+void RenderQF::ZClip(LatticeQF* lattice) {
+  geometry::ZClip(lattice);
+}
+void RenderQF::Project(LatticeQF* lattice) {
+  geometry::Project(lattice, width, height);
+}
+void RenderQF::XYClip() {
+  geometry::XYClip(triangles, width, height);
+}
+void RenderQF::Extents() {
+  geometry::Extents(triangles);
+}
+void RenderQF::ZSort() {
+  geometry::ZSort(triangles);
+}
+void RenderQF::Painters() {
+  geometry::Painters(triangles);
+}

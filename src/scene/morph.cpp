@@ -49,7 +49,9 @@ MorphQF::MorphQF() : origin(new VertexQF()) {
   Reset();
 }
 
-MorphQF::~MorphQF() { delete origin; }
+MorphQF::~MorphQF() {
+  delete origin;
+}
 
 void MorphQF::Reset() {
   IdentityMatrix(matrix);

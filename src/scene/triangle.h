@@ -33,4 +33,6 @@ struct TriangleQF {
 inline int32_t ModeOf(const TriangleQF& triangle) {
   return triangle.texture != nullptr ? static_cast<int32_t>(triangle.texture->mode) : 0;
 }
-inline bool IsTextured(const TriangleQF& triangle) { return ModeOf(triangle) == TextureQF::kTexture; }
+inline bool IsTextured(const TriangleQF& triangle) {
+  return ModeOf(triangle) == TextureQF::kTexture;
+}

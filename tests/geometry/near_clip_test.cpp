@@ -34,7 +34,8 @@ struct Fixture {
 
   std::vector<Point> Clip() const {
     std::vector<Point> out;
-    for (int i = 0; i < triangle.clipCount; ++i) out.push_back({triangle.clip[i].x, triangle.clip[i].y, triangle.clip[i].z});
+    for (int i = 0; i < triangle.clipCount; ++i)
+      out.push_back({triangle.clip[i].x, triangle.clip[i].y, triangle.clip[i].z});
     return out;
   }
 };
@@ -51,10 +52,13 @@ TEST(ZClip, CrossingsInOrder) {
       {"all in front", {{1, 2, 100}, {3, 4, 200}, {5, 6, 80}}, {{1, 2, 100}, {3, 4, 200}, {5, 6, 80}}},
       {"all behind", {{1, 2, 79}, {3, 4, 0}, {5, 6, -100}}, {}},
       // vertex 0 behind: I(2->0), I(0->1), vertex 1, vertex 2
-      {"vertex 0 behind", {{0, 0, 40}, {100, 50, 120}, {-10, 0, 120}},
+      {"vertex 0 behind",
+       {{0, 0, 40}, {100, 50, 120}, {-10, 0, 120}},
        {{-5, 0, 80}, {50, 25, 80}, {100, 50, 120}, {-10, 0, 120}}},
       // vertex 0 in front, 1 and 2 behind: I(2->0), vertex 0, I(0->1)
-      {"vertex 0 in front", {{-10, 0, 240}, {0, 0, 0}, {30, 0, 0}}, {{16, 0, 80}, {-10, 0, 240}, {-3, 0, 80}}},
+      {"vertex 0 in front",
+       {{-10, 0, 240}, {0, 0, 0}, {30, 0, 0}},
+       {{16, 0, 80}, {-10, 0, 240}, {-3, 0, 80}}},
       // a corner exactly on the plane is inside and makes no crossing
       {"corner on plane", {{0, 0, 80}, {10, 0, 100}, {0, 10, 100}}, {{0, 0, 80}, {10, 0, 100}, {0, 10, 100}}},
   };

@@ -48,18 +48,23 @@ struct Case {
 
 TEST(XYClip, Crossings) {
   const Case cases[] = {
-      {"inside unchanged", {{10, 10, 100, 1}, {20, 10, 100, 2}, {10, 20, 100, 3}},
+      {"inside unchanged",
+       {{10, 10, 100, 1}, {20, 10, 100, 2}, {10, 20, 100, 3}},
        {{10, 10, 100, 1}, {20, 10, 100, 2}, {10, 20, 100, 3}}},
-      {"on the edges is inside", {{0, 0, 100, 1}, {478, 0, 100, 2}, {0, 358, 100, 3}},
+      {"on the edges is inside",
+       {{0, 0, 100, 1}, {478, 0, 100, 2}, {0, 358, 100, 3}},
        {{0, 0, 100, 1}, {478, 0, 100, 2}, {0, 358, 100, 3}}},
       // left edge: t = 0.5, depth-weighted s = 0.25
-      {"left, depth weighted", {{-10, 100, 100, 0}, {10, 120, 300, 64}, {10, 100, 300, 64}},
+      {"left, depth weighted",
+       {{-10, 100, 100, 0}, {10, 120, 300, 64}, {10, 100, 300, 64}},
        {{0, 100, 200, 16}, {0, 110, 200, 16}, {10, 120, 300, 64}, {10, 100, 300, 64}}},
       // top edge: t = 0.5 for the texture too
-      {"top, linear", {{100, -10, 100, 0}, {120, 10, 300, 64}, {100, 10, 300, 64}},
+      {"top, linear",
+       {{100, -10, 100, 0}, {120, 10, 300, 64}, {100, 10, 300, 64}},
        {{100, 0, 200, 32}, {110, 0, 200, 32}, {120, 10, 300, 64}, {100, 10, 300, 64}}},
       // right edge at column 478: t = 0.4, s = 2/11
-      {"right, depth weighted", {{470, 50, 100, 0}, {490, 50, 300, 64}, {470, 60, 100, 0}},
+      {"right, depth weighted",
+       {{470, 50, 100, 0}, {490, 50, 300, 64}, {470, 60, 100, 0}},
        {{470, 50, 100, 0}, {478, 50, 180, 11}, {478, 56, 180, 11}, {470, 60, 100, 0}}},
       {"column width is outside", {{479, 10, 100, 0}, {479, 20, 100, 0}, {479, 30, 100, 0}}, {}},
   };
@@ -97,7 +102,8 @@ TEST(XYClip, FewCornersUntouchedAndOffscreenEmptied) {
 // triangle without a polygon instead of writing past the array.
 TEST(XYClip, OverflowLeavesNoPolygon) {
   std::vector<ClipVertex> zigzag;
-  for (int i = 0; i < 12; ++i) zigzag.push_back({static_cast<Coord>(i % 2 == 0 ? -50 : 50), static_cast<Coord>(10 + i * 5), 100, 0});
+  for (int i = 0; i < 12; ++i)
+    zigzag.push_back({static_cast<Coord>(i % 2 == 0 ? -50 : 50), static_cast<Coord>(10 + i * 5), 100, 0});
   Fixture f(zigzag, TextureQF::kPolygon);
   geometry::XYClipTriangle(&f.triangle, 479, 359);
   EXPECT_EQ(f.triangle.clipCount, 0);

@@ -23,7 +23,8 @@ struct Canvas {
       : w(width),
         h(height),
         bitmap(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_CMAP8),
-        renderer(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), "canvas", &bitmap) {
+        renderer(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), "canvas",
+                 &bitmap) {
     renderer.Erase();
     texture.color = 7;
     triangle.AddTexture(&texture);

@@ -35,7 +35,8 @@ TEST(RenderFrame, EraseWritesWhole32ByteBlocks) {
   };
   const Case cases[] = {{480, 360, 172800}, {20, 2, 32}, {10, 3, 0}, {31, 1, 0}};
   for (const auto& c : cases) {
-    BBitmap bitmap(BRect(0, 0, static_cast<float>(c.bytesPerRow - 1), static_cast<float>(c.rows - 1)), B_CMAP8);
+    BBitmap bitmap(BRect(0, 0, static_cast<float>(c.bytesPerRow - 1), static_cast<float>(c.rows - 1)),
+                   B_CMAP8);
     auto* bits = static_cast<uint8_t*>(bitmap.Bits());
     std::fill(bits, bits + c.bytesPerRow * c.rows, 7);
     RenderQF renderer(bitmap.Bounds(), "r", &bitmap);
@@ -121,14 +122,10 @@ TEST(RenderTriangle, DispatchByModeAfterBackfaceTest) {
     size_t pixels;  // written pixels of the 10 x 10 polygon
   };
   const Case cases[] = {
-      {"wire", {0, 10, 100}, {10, 0, 100}, 1, 29},
-      {"flat", {0, 10, 100}, {10, 0, 100}, 2, 55},
-      {"texture", {0, 10, 100}, {10, 0, 100}, 3, 54},
-      {"mode 0", {0, 10, 100}, {10, 0, 100}, 0, 0},
-      {"mode 4", {0, 10, 100}, {10, 0, 100}, 4, 0},
-      {"mode -1", {0, 10, 100}, {10, 0, 100}, -1, 0},
-      {"back face", {10, 0, 100}, {0, 10, 100}, 2, 0},
-      {"edge on", {5, 5, 100}, {10, 10, 100}, 2, 0},
+      {"wire", {0, 10, 100}, {10, 0, 100}, 1, 29},     {"flat", {0, 10, 100}, {10, 0, 100}, 2, 55},
+      {"texture", {0, 10, 100}, {10, 0, 100}, 3, 54},  {"mode 0", {0, 10, 100}, {10, 0, 100}, 0, 0},
+      {"mode 4", {0, 10, 100}, {10, 0, 100}, 4, 0},    {"mode -1", {0, 10, 100}, {10, 0, 100}, -1, 0},
+      {"back face", {10, 0, 100}, {0, 10, 100}, 2, 0}, {"edge on", {5, 5, 100}, {10, 10, 100}, 2, 0},
   };
   for (const auto& c : cases) {
     DispatchFixture f({0, 0, 100}, c.q, c.r, c.mode);

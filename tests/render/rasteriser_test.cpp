@@ -16,12 +16,14 @@ struct PixelCase {
 
 TEST(Wireframe, Pixels) {
   const PixelCase cases[] = {
-      {"slopes 320 and -128", {{2, 0}, {0, 4}, {7, 4}},
+      {"slopes 320 and -128",
+       {{2, 0}, {0, 4}, {7, 4}},
        {{0, 1, 3}, {1, 1, 1}, {1, 3, 4}, {2, 0, 1}, {2, 4, 5}, {3, 0, 0}, {3, 5, 7}}},
-      {"square: side columns only", {{10, 10}, {20, 10}, {20, 20}, {10, 20}}, {{10, 10, 10}, {11, 10, 10}, {12, 10, 10},
-       {13, 10, 10}, {14, 10, 10}, {15, 10, 10}, {16, 10, 10}, {17, 10, 10}, {18, 10, 10}, {19, 10, 10}, {10, 20, 20},
-       {11, 20, 20}, {12, 20, 20}, {13, 20, 20}, {14, 20, 20}, {15, 20, 20}, {16, 20, 20}, {17, 20, 20}, {18, 20, 20},
-       {19, 20, 20}}},
+      {"square: side columns only",
+       {{10, 10}, {20, 10}, {20, 20}, {10, 20}},
+       {{10, 10, 10}, {11, 10, 10}, {12, 10, 10}, {13, 10, 10}, {14, 10, 10}, {15, 10, 10}, {16, 10, 10},
+        {17, 10, 10}, {18, 10, 10}, {19, 10, 10}, {10, 20, 20}, {11, 20, 20}, {12, 20, 20}, {13, 20, 20},
+        {14, 20, 20}, {15, 20, 20}, {16, 20, 20}, {17, 20, 20}, {18, 20, 20}, {19, 20, 20}}},
       {"one row", {{1, 5}, {9, 5}, {20, 5}}, {}},
       {"two corners", {{1, 5}, {9, 9}}, {}},
   };
@@ -72,7 +74,8 @@ TEST(Flat, Pixels) {
 TEST(Flat, SquareEitherWinding) {
   std::vector<RowRun> rows;
   for (int y = 10; y < 20; ++y) rows.push_back({y, 10, 20});
-  for (const Corners& square : {Corners{{10, 10}, {20, 10}, {20, 20}, {10, 20}}, Corners{{10, 20}, {20, 20}, {20, 10}, {10, 10}}}) {
+  for (const Corners& square :
+       {Corners{{10, 10}, {20, 10}, {20, 20}, {10, 20}}, Corners{{10, 20}, {20, 20}, {20, 10}, {10, 10}}}) {
     Canvas canvas;
     canvas.Polygon(square);
     canvas.renderer.RenderTrianglePoly(&canvas.triangle);
@@ -102,8 +105,9 @@ TEST(Flat, LastRowOfSlantedTriangle) {
   Canvas canvas;
   canvas.Polygon({{5, 5}, {40, 30}, {5, 30}});
   canvas.renderer.RenderTrianglePoly(&canvas.triangle);
-  EXPECT_EQ(canvas.Values(29, 4, 39), std::vector<int>({255, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
-                                                         7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 255}));
+  EXPECT_EQ(canvas.Values(29, 4, 39),
+            std::vector<int>({255, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7,
+                              7,   7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 255}));
   EXPECT_EQ(canvas.At(5, 30), 255);
 }
 

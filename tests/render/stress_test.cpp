@@ -91,7 +91,8 @@ TEST(Stress, HostileScenesThroughThePipeline) {
     auto* mesh = new MeshQF();
     lattice->AddMesh(mesh, "m");
     lattice->Origin(Hostile(rng), Hostile(rng), static_cast<Coord>(rng() % 600));
-    lattice->Rotate(static_cast<Coord>(rng() % 360), static_cast<Coord>(rng() % 360), static_cast<Coord>(rng() % 360));
+    lattice->Rotate(static_cast<Coord>(rng() % 360), static_cast<Coord>(rng() % 360),
+                    static_cast<Coord>(rng() % 360));
     std::vector<TextureQF*> textures;
     for (int i = 0; i < 3; ++i) {
       auto* t = new TextureQF();
@@ -151,8 +152,8 @@ TEST(Stress, FastTexelPathMatchesClampedPath) {
     }
     std::vector<std::array<Coord, 4>> corners;
     for (int i = 0; i < 3; ++i) {
-      corners.push_back({static_cast<Coord>(rng() % 96), static_cast<Coord>(rng() % 96), static_cast<Coord>(rng() % w),
-                         static_cast<Coord>(rng() % h)});
+      corners.push_back({static_cast<Coord>(rng() % 96), static_cast<Coord>(rng() % 96),
+                         static_cast<Coord>(rng() % w), static_cast<Coord>(rng() % h)});
     }
     fast.Polygon(corners);
     clamped.Polygon(corners);

@@ -13,16 +13,18 @@ struct TableCase {
 
 TEST(MorphTables, SineReferenceValues) {
   MorphQF node;
-  const TableCase cases[] = {{0, 0},      {1, 4},     {30, 127},  {45, 181},  {90, 256},  {150, 128},
-                             {180, 0},    {181, -4},  {210, -127}, {270, -256}, {330, -128}};
-  for (const auto& c : cases) EXPECT_EQ(node.Sin(static_cast<Coord>(c.degree)), c.sine) << "sine[" << c.degree << "]";
+  const TableCase cases[] = {{0, 0},   {1, 4},    {30, 127},   {45, 181},   {90, 256},  {150, 128},
+                             {180, 0}, {181, -4}, {210, -127}, {270, -256}, {330, -128}};
+  for (const auto& c : cases)
+    EXPECT_EQ(node.Sin(static_cast<Coord>(c.degree)), c.sine) << "sine[" << c.degree << "]";
 }
 
 TEST(MorphTables, CosineReferenceValues) {
   MorphQF node;
-  const TableCase cases[] = {{0, 256},    {45, 181},  {60, 128},  {90, 0},
+  const TableCase cases[] = {{0, 256},    {45, 181},   {60, 128},   {90, 0},
                              {120, -127}, {180, -256}, {240, -128}, {300, 127}};
-  for (const auto& c : cases) EXPECT_EQ(node.Cos(static_cast<Coord>(c.degree)), c.sine) << "cosine[" << c.degree << "]";
+  for (const auto& c : cases)
+    EXPECT_EQ(node.Cos(static_cast<Coord>(c.degree)), c.sine) << "cosine[" << c.degree << "]";
 }
 
 void ExpectMatrix(const MatrixQF m, const Fixed8 (&expected)[4][4]) {
@@ -98,8 +100,9 @@ TEST(Morph, ScaleEntryTruncatesAndSaturatesToIndefinite) {
     double value;
     int32_t entry;
   };
-  const Case cases[] = {{76.8, 76},           {-76.8, -76},         {2147483647.0, 2147483647},
-                        {2147483648.0, INT32_MIN}, {-1e30, INT32_MIN}, {0.0 / 0.0, INT32_MIN}};
+  const Case cases[] = {
+      {76.8, 76},         {-76.8, -76},          {2147483647.0, 2147483647}, {2147483648.0, INT32_MIN},
+      {-1e30, INT32_MIN}, {0.0 / 0.0, INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(TruncToInt32(c.value), c.entry) << c.value;
 }
 

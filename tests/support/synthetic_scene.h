@@ -6,7 +6,8 @@
 
 // A lattice of one mesh: a globe of rows x columns quads (two triangles
 // each), wound to face outward, with flat, wireframe and textured bands.
-inline LatticeQF* BuildGlobe(RenderQF& renderer, const char* name, int rows, int columns, Coord radius, Coord depth) {
+inline LatticeQF* BuildGlobe(RenderQF& renderer, const char* name, int rows, int columns, Coord radius,
+                             Coord depth) {
   LatticeQF* lattice = renderer.CreateLattice(name);
   lattice->Origin(0, 0, depth);
   auto* mesh = new MeshQF();
