@@ -1,11 +1,44 @@
 #include "app/platform/bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
 
-BBitmap::BBitmap(BRect bounds, color_space space, bool, bool) : bounds_(bounds), space_(space) {
-  const int32_t width = static_cast<int32_t>(bounds.right - bounds.left) + 1;
-  const int32_t height = static_cast<int32_t>(bounds.bottom - bounds.top) + 1;
-  const int32_t bytesPerPixel = space == B_RGB32 ? 4 : 1;
-  bytesPerRow_ = width > 0 ? width * bytesPerPixel : 0;
-  bits_.assign(static_cast<size_t>(bytesPerRow_) * static_cast<size_t>(height > 0 ? height : 0), 0);
+#include "app/platform/view.h"
+
+BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
+    : bounds_(bounds), space_(space), acceptsViews_(acceptsViews) {
+  const PixelRect pixels = PixelRect::From(bounds);
+  const int32_t bytesPerPixel = space == B_RGB32 ? 4 : space == B_CMAP8 ? 1 : 0;
+  constexpr int32_t kMaxSide = 1 << 14;
+  if (bytesPerPixel == 0 || pixels.IsEmpty() || pixels.Width() > kMaxSide || pixels.Height() > kMaxSide) {
+    return;
+  }
+  width_ = pixels.Width();
+  height_ = pixels.Height();
+  bytesPerRow_ = (width_ * bytesPerPixel + 3) / 4 * 4;
+  const size_t words = static_cast<size_t>(bytesPerRow_ / 4) * static_cast<size_t>(height_);
+  words_ = std::make_unique<uint32_t[]>(words);  // value-initialised: all 0
+}
+
+BBitmap::~BBitmap() {
+  while (!children_.empty()) {
+    BView* view = children_.back();
+    RemoveChild(view);
+    delete view;
+  }
+}
+
+void BBitmap::AddChild(BView* view) {
+  if (view == nullptr || !acceptsViews_) return;
+  if (view->bitmap_ != nullptr) view->bitmap_->RemoveChild(view);
+  children_.push_back(view);
+  view->bitmap_ = this;
+}
+
+bool BBitmap::RemoveChild(BView* view) {
+  auto found = std::find(children_.begin(), children_.end(), view);
+  if (found == children_.end()) return false;
+  children_.erase(found);
+  view->bitmap_ = nullptr;
+  return true;
 }

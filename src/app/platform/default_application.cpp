@@ -1,0 +1,5 @@
+// Kept apart so that programs that never make an application (the renderer's
+// tests, for one) need no display back end to link.
+#include "app/platform/application.h"
+
+BApplication::BApplication(const char* signature) : BApplication(signature, CreateDefaultDisplay()) {}
