@@ -33,10 +33,11 @@ TEST(RenderFrame, EraseWritesWhole32ByteBlocks) {
     int bytesPerRow, rows;
     int erased;
   };
-  const Case cases[] = {{480, 360, 172800}, {20, 2, 32}, {10, 3, 0}, {31, 1, 0}};
+  const Case cases[] = {{480, 360, 172800}, {20, 2, 32}, {12, 2, 0}, {28, 1, 0}};
   for (const auto& c : cases) {
     BBitmap bitmap(BRect(0, 0, static_cast<float>(c.bytesPerRow - 1), static_cast<float>(c.rows - 1)),
                    B_CMAP8);
+    ASSERT_EQ(bitmap.BytesPerRow(), c.bytesPerRow);
     auto* bits = static_cast<uint8_t*>(bitmap.Bits());
     std::fill(bits, bits + c.bytesPerRow * c.rows, 7);
     RenderQF renderer(bitmap.Bounds(), "r", &bitmap);
