@@ -1,3 +1,444 @@
 #include "loader/file.h"
 
-bool FileQF::Load(const char*) { return false; }
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "scene/lattice.h"
+#include "scene/mesh.h"
+#include "scene/texture.h"
+#include "scene/triangle.h"
+#include "scene/vertex.h"
+
+namespace {
+
+struct KeywordQF {
+  const char* word;
+  void (FileQF::*handler)();
+};
+
+// The seventeen keywords, matched exactly, colon included.
+constexpr KeywordQF kKeywords[] = {
+    {"Lattice:", &FileQF::FileCreateLattice}, {"Mesh:", &FileQF::CreateMesh},
+    {"Owner:", &FileQF::SetOwner},            {"Origin:", &FileQF::SetOrigin},
+    {"Rotate:", &FileQF::DoRotate},           {"Scale:", &FileQF::DoScale},
+    {"Translate:", &FileQF::DoTranslate},     {"Vertex:", &FileQF::CreateVertex},
+    {"Triangle:", &FileQF::CreateTriangle},   {"Texture:", &FileQF::CreateTexture},
+    {"Point:", &FileQF::SetPoint},            {"Width:", &FileQF::SetWidth},
+    {"Height:", &FileQF::SetHeight},          {"Color:", &FileQF::SetColor},
+    {"Mode:", &FileQF::SetMode},              {"Prefix:", &FileQF::TexturePrefix},
+    {"End:", &FileQF::End},
+};
+
+// The texel given to the texel at which a short texel file ends: the low 8
+// bits of the end-of-file value.
+constexpr unsigned char kEndOfFileTexel = 255;
+
+// The render mode a "Mode:" word names; 0, which is none, for any other word.
+int32_t ModeNamed(const char* word) {
+  if (std::strcmp(word, "kWireframe") == 0) return TextureQF::kWireframe;
+  if (std::strcmp(word, "kPolygon") == 0) return TextureQF::kPolygon;
+  if (std::strcmp(word, "kTexture") == 0) return TextureQF::kTexture;
+  return 0;
+}
+
+}  // namespace
+
+bool FileQF::Load(const char* name) {
+  stream = std::make_unique<SceneStreamQF>();
+  if (name == nullptr || !stream->Open(name)) return false;
+
+  while (!stream->eof() && !stream->bad()) {
+    line = stream->Line();
+    keyword = token;
+    argument = 0;
+    triangle = nullptr;
+    if (!ReadKeyword()) {
+      Abandon();
+      continue;
+    }
+    // The end of the file right after the last line feed: nothing is left.
+    if (token[0] == '\0' && stream->eof()) break;
+    Token();
+  }
+
+  const bool reachedEnd = stream->eof();
+  stream->Close();
+  return reachedEnd;
+}
+
+void FileQF::Token() {
+  for (const KeywordQF& entry : kKeywords) {
+    if (std::strcmp(token, entry.word) == 0) {
+      keyword = entry.word;
+      (this->*entry.handler)();
+      return;
+    }
+  }
+  Tell(NoteQF::kUnknownWord);
+  if (!SkipLine(false)) Abandon(false);
+}
+
+// --- reading primitives -----------------------------------------------------
+
+bool FileQF::Failed() const { return stream->fail() && !stream->eof(); }
+
+bool FileQF::ReadKeyword() {
+  stream->getline(token, kTokenSize, ' ');
+  if (Failed()) {
+    failure = NoteQF::kTooLong;
+    return false;
+  }
+  return true;
+}
+
+bool FileQF::ReadText(char* buffer) {
+  ++argument;
+  stream->getline(buffer, kTokenSize, '\n');
+  if (Failed()) {
+    failure = NoteQF::kTooLong;
+    return false;
+  }
+  return true;
+}
+
+bool FileQF::ReadInteger(int64_t low, int64_t high, int64_t& value) {
+  ++argument;
+  long long wide = 0;
+  *stream >> wide;
+  // A failed extraction leaves 0 when no number stood there and the extreme
+  // value when the digits overflowed.
+  if (Failed()) {
+    failure = wide != 0 ? NoteQF::kTooWide : NoteQF::kNoNumber;
+    return false;
+  }
+  if (wide < low || wide > high) {
+    failure = NoteQF::kTooWide;
+    return false;
+  }
+  value = wide;
+  return true;
+}
+
+bool FileQF::ReadI16(Coord& value) {
+  int64_t wide = 0;
+  if (!ReadInteger(std::numeric_limits<Coord>::min(), std::numeric_limits<Coord>::max(), wide)) return false;
+  value = static_cast<Coord>(wide);
+  return true;
+}
+
+bool FileQF::ReadI32(int32_t& value) {
+  int64_t wide = 0;
+  if (!ReadInteger(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), wide)) return false;
+  value = static_cast<int32_t>(wide);
+  return true;
+}
+
+bool FileQF::ReadF32(float& value) {
+  ++argument;
+  float number = 0.0f;
+  *stream >> number;
+  // A number out of the float range leaves the largest float, one that is
+  // no number leaves 0.
+  if (stream->fail() && (number != 0.0f || !stream->eof())) {
+    failure = number != 0.0f ? NoteQF::kTooWide : NoteQF::kNoNumber;
+    return false;
+  }
+  value = number;
+  return true;
+}
+
+bool FileQF::SkipSeparator() {
+  stream->getline(token, kTokenSize, ' ');
+  if (Failed()) {
+    failure = NoteQF::kTooLong;
+    return false;
+  }
+  if (token[0] != '\0') Tell(NoteQF::kSkipped, token, 0, NoteQF::kSeparatorSkip);
+  return true;
+}
+
+bool FileQF::SkipLine(bool tell) {
+  stream->getline(token, kTokenSize, '\n');
+  if (Failed()) {
+    failure = NoteQF::kTooLong;
+    return false;
+  }
+  if (tell && token[0] != '\0') Tell(NoteQF::kSkipped, token, 0, NoteQF::kLineSkip);
+  return true;
+}
+
+char FileQF::ReadCharacter() {
+  char c = '\n';
+  if (!stream->get(c)) return '\n';
+  return c;
+}
+
+bool FileQF::ReadTriple(Coord& x, Coord& y, Coord& z) {
+  return ReadI16(x) && SkipSeparator() && ReadI16(y) && SkipSeparator() && ReadI16(z) && SkipLine();
+}
+
+bool FileQF::ReadTriple(float& x, float& y, float& z) {
+  return ReadF32(x) && SkipSeparator() && ReadF32(y) && SkipSeparator() && ReadF32(z) && SkipLine();
+}
+
+bool FileQF::ReadSingle(Coord& value) { return ReadI16(value) && SkipLine(); }
+
+void FileQF::Abandon(bool tell) {
+  // A read error of the file itself ends the load; it is not cleared.
+  if (stream->bad()) return;
+  stream->clear();
+  // Discard up to and including the next line feed, keeping the start of
+  // what is discarded for the note.
+  std::string shown;
+  bool ended = false;
+  while (shown.size() < static_cast<size_t>(NoteQF::kTextShown)) {
+    const int c = stream->get();
+    if (c == std::char_traits<char>::eof() || c == '\n') {
+      ended = true;
+      break;
+    }
+    shown += static_cast<char>(c);
+  }
+  if (!ended) stream->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument, failure);
+}
+
+void FileQF::NoContext(NoteQF::Need need) { Tell(NoteQF::kNoContext, "", 0, need); }
+
+void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t detail) {
+  if (listener == nullptr) return;
+  NoteQF note;
+  note.kind = kind;
+  note.line = line;
+  note.at = stream->Line();
+  note.keyword = keyword;
+  note.text = text;
+  note.number = number;
+  note.detail = detail;
+  note.lattice = lattice;
+  note.mesh = mesh;
+  note.texture = texture;
+  note.triangle = triangle;
+  listener->Note(note);
+}
+
+// --- the handlers -------------------------------------------------------------
+// Each but that of "Triangle:" reads its whole line first and acts after, so
+// a statement with nothing to act on still consumes its line.
+
+void FileQF::FileCreateLattice() {
+  char name[kTokenSize];
+  if (!ReadText(name)) return Abandon();
+  lattice = CreateLattice(name);
+  Tell(NoteQF::kCarried, name);
+}
+
+void FileQF::CreateMesh() {
+  char name[kTokenSize];
+  if (!ReadText(name)) return Abandon();
+  if (lattice == nullptr) return NoContext(NoteQF::kNeedLattice);
+  mesh = new MeshQF();
+  lattice->AddMesh(mesh, name);
+  Tell(NoteQF::kCarried, name);
+}
+
+void FileQF::SetOwner() {
+  char name[kTokenSize];
+  if (!ReadText(name)) return Abandon();
+  if (lattice == nullptr || mesh == nullptr) return NoContext(NoteQF::kNeedLatticeAndMesh);
+  MeshQF* owner = lattice->FindMesh(name);
+  if (owner == nullptr) return Tell(NoteQF::kOwnerNotFound, name);
+  mesh->Owner(owner);
+  Tell(NoteQF::kCarried, name);
+}
+
+void FileQF::SetOrigin() {
+  Coord x = 0, y = 0, z = 0;
+  if (!ReadTriple(x, y, z)) return Abandon();
+  MorphQF* target = mesh != nullptr ? static_cast<MorphQF*>(mesh) : lattice;
+  if (target == nullptr) return NoContext(NoteQF::kNeedMeshOrLattice);
+  target->Origin(x, y, z);
+  Tell(NoteQF::kCarried, "", x);
+}
+
+void FileQF::DoRotate() {
+  Coord x = 0, y = 0, z = 0;
+  if (!ReadTriple(x, y, z)) return Abandon();
+  if (mesh != nullptr) {
+    mesh->Rotate(x, y, z);
+  } else if (lattice != nullptr) {
+    lattice->Rotate(x, y, z);
+  } else {
+    DataQF::Rotate(x, y, z);
+  }
+  Tell(NoteQF::kCarried, "", x);
+}
+
+void FileQF::DoScale() {
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  if (!ReadTriple(x, y, z)) return Abandon();
+  MorphQF* target = mesh != nullptr ? static_cast<MorphQF*>(mesh) : lattice;
+  if (target == nullptr) return NoContext(NoteQF::kNeedMeshOrLattice);
+  target->Scale(x, y, z);
+  Tell(NoteQF::kCarried);
+}
+
+void FileQF::DoTranslate() {
+  Coord x = 0, y = 0, z = 0;
+  if (!ReadTriple(x, y, z)) return Abandon();
+  if (mesh != nullptr) {
+    mesh->Translate(x, y, z);
+  } else if (lattice != nullptr) {
+    lattice->Translate(x, y, z);
+  } else {
+    DataQF::Translate(x, y, z);
+  }
+  Tell(NoteQF::kCarried, "", x);
+}
+
+void FileQF::CreateVertex() {
+  int32_t index = 0;
+  Coord x = 0, y = 0, z = 0;
+  if (!(ReadI32(index) && SkipSeparator() && ReadTriple(x, y, z))) return Abandon();
+  if (mesh == nullptr) return NoContext(NoteQF::kNeedMesh);
+  mesh->AddVertex(new VertexQF(x, y, z), index);
+  Tell(NoteQF::kCarried, "", index);
+}
+
+// The one statement of variable length: the index, then numbers each
+// followed by one character; the number followed by the line feed names the
+// texture, those before it the corners. The triangle is made and registered
+// before its corners are read, so a failed read keeps the corners read
+// before it, and the triangle gets no texture.
+void FileQF::CreateTriangle() {
+  if (mesh == nullptr || lattice == nullptr) {
+    NoContext(NoteQF::kNeedLatticeAndMesh);
+    if (!SkipLine(false)) Abandon(false);
+    return;
+  }
+  int32_t index = 0;
+  if (!ReadI32(index)) return Abandon();
+  triangle = new TriangleQF();
+  mesh->AddTriangle(triangle, index);
+  RegisterTriangle(triangle);
+  Tell(NoteQF::kCarried, "", index);
+  if (ReadCharacter() == '\n') return;
+
+  for (;;) {
+    const int64_t before = stream->Line();
+    int32_t number = 0;
+    const bool read = ReadI32(number);
+    if (stream->Line() != before) Tell(NoteQF::kRunsOn, "", static_cast<int32_t>(stream->Line()));
+    if (!read) return Abandon();
+    const char separator = ReadCharacter();
+    if (separator == '\n') {
+      Applicant<TextureQF>* node = mesh->textures != nullptr ? mesh->textures->Find(number) : nullptr;
+      if (node == nullptr) return Tell(NoteQF::kTextureNotFound, "", number);
+      triangle->AddTexture(node->item);
+      return;
+    }
+    if (separator != ' ') {
+      const char shown[2] = {separator, '\0'};
+      Tell(NoteQF::kSeparator, shown);
+    }
+    Applicant<VertexQF>* node = mesh->vertices != nullptr ? mesh->vertices->Find(number) : nullptr;
+    if (node == nullptr) {
+      Tell(NoteQF::kCornerNotFound, "", number);
+    } else {
+      if (triangle->vertexCount == TriangleQF::kMaxCorners) Tell(NoteQF::kCornerDropped, "", number);
+      triangle->AddVertex(node->item);
+    }
+  }
+}
+
+void FileQF::CreateTexture() {
+  Coord index = 0;
+  if (!ReadSingle(index)) return Abandon();
+  if (mesh == nullptr) return NoContext(NoteQF::kNeedMesh);
+  texture = new TextureQF();
+  mesh->AddTexture(texture, index);
+  Tell(NoteQF::kCarried, "", index);
+}
+
+void FileQF::SetPoint() {
+  Coord u = 0, v = 0;
+  if (!(ReadI16(u) && SkipSeparator() && ReadI16(v) && SkipLine())) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  if (texture->pointCount >= TextureQF::kMaxPoints) Tell(NoteQF::kPointDropped, "", u);
+  const bool kept = texture->pointCount < TextureQF::kMaxPoints;
+  // The texture owns its points and frees one it cannot keep.
+  texture->AddVertex(new VertexQF(u, v));
+  if (kept) Tell(NoteQF::kCarried, "", u);
+}
+
+void FileQF::SetWidth() {
+  Coord w = 0;
+  if (!ReadSingle(w)) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  texture->width = w;
+  Tell(NoteQF::kCarried, "", w);
+}
+
+void FileQF::SetHeight() {
+  Coord h = 0;
+  if (!ReadSingle(h)) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  texture->height = h;
+  Tell(NoteQF::kCarried, "", h);
+}
+
+void FileQF::SetColor() {
+  Coord c = 0;
+  if (!ReadSingle(c)) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  texture->color = static_cast<unsigned char>(c);  // the low 8 bits: -1 gives 255, 300 gives 44
+  Tell(NoteQF::kCarried, "", c);
+}
+
+void FileQF::SetMode() {
+  if (!ReadText(token)) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  const int32_t mode = ModeNamed(token);
+  texture->SetMode(static_cast<TextureQF::RenderMode>(mode));
+  Tell(mode == 0 ? NoteQF::kUnknownMode : NoteQF::kCarried, token, mode);
+}
+
+// The texel file: width x height raw palette indices, row after row, read
+// from the file named as given (a relative name is taken against the current
+// directory). The buffer is attached whole and zero-filled, so texels that a
+// short file does not reach are 0; the one at which it ends is 255.
+void FileQF::TexturePrefix() {
+  char name[kTokenSize];
+  if (!ReadText(name)) return Abandon();
+  if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
+  std::ifstream file(name, std::ios::in | std::ios::binary);
+  if (!file.is_open()) return Tell(NoteQF::kTexelsMissing, name);
+
+  const int32_t count = WrapMul(texture->width, texture->height);
+  // A count of 0 or less attaches an empty buffer in place of any earlier one.
+  texture->AttachPixels(count);
+  Tell(NoteQF::kCarried, name, count);
+  if (count <= 0) return;
+  file.read(reinterpret_cast<char*>(texture->pixels), count);
+  const auto got = static_cast<int32_t>(file.gcount());
+  if (got < count) {
+    texture->pixels[got] = kEndOfFileTexel;
+    Tell(NoteQF::kTexelsShort, name, got, count);
+  }
+}
+
+void FileQF::End() {
+  if (!ReadText(token)) return Abandon();
+  if (std::strcmp(token, "Lattice") == 0) {
+    lattice = nullptr;
+  } else if (std::strcmp(token, "Mesh") == 0) {
+    mesh = nullptr;
+  } else if (std::strcmp(token, "Texture") == 0) {
+    texture = nullptr;
+  } else {
+    return Tell(NoteQF::kEndsNothing, token);
+  }
+  Tell(NoteQF::kCarried, token);
+}

@@ -1,13 +1,109 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "loader/listener.h"
+#include "loader/stream.h"
 #include "scene/data.h"
 
-// Stand-in until the loader lands: the scene registry extended by a reader
-// for the scene file.
+// The scene registry extended by a reader for the scene file: Load reads one
+// scene file from its start to its end and builds named lattices of named
+// meshes, with their vertices, textures, triangles and placement, through
+// the scene model's own operations. A texture can take its texels from a
+// texel file that the scene file names.
+//
+// A scene file is one statement to a line: a keyword with its colon, one
+// space and the arguments, ended by a line feed. What cannot be used is
+// passed over without a word; a listener, when one is set, is told about it.
 class FileQF : public DataQF {
  public:
+  // A keyword, a word and every skipped stretch hold at most 79 characters;
+  // 80 or more before the delimiter make the read fail.
+  static constexpr int kTokenSize = 80;
+
   FileQF() = default;
   ~FileQF() override = default;
 
+  // Reads the named scene file into this registry. False when the file
+  // cannot be opened (the registry is then unchanged) or a read error stops
+  // the reading before the end; true once the end has been reached.
   bool Load(const char* name);
+
+  // Carries out the statement whose keyword is in token; a line whose first
+  // word is no keyword is skipped whole.
+  void Token();
+
+  // One handler per keyword; each reads its arguments from stream.
+  void FileCreateLattice();  // "Lattice:"
+  void CreateMesh();         // "Mesh:"
+  void SetOwner();           // "Owner:"
+  void SetOrigin();          // "Origin:"
+  void DoRotate();           // "Rotate:"
+  void DoScale();            // "Scale:"
+  void DoTranslate();        // "Translate:"
+  void CreateVertex();       // "Vertex:"
+  void CreateTriangle();     // "Triangle:"
+  void CreateTexture();      // "Texture:"
+  void SetPoint();           // "Point:"
+  void SetWidth();           // "Width:"
+  void SetHeight();          // "Height:"
+  void SetColor();           // "Color:"
+  void SetMode();            // "Mode:"
+  void TexturePrefix();      // "Prefix:"
+  void End();                // "End:"
+
+  // The scene file; null until Load opens it. It is closed when Load
+  // returns and stays set.
+  std::unique_ptr<SceneStreamQF> stream;
+  // The keyword just read; also the words of "End:" and "Mode:" and the text
+  // that separator and line skips discard.
+  char token[kTokenSize] = {};
+  LatticeQF* lattice = nullptr;  // the current lattice, not owned
+  MeshQF* mesh = nullptr;        // the current mesh, not owned
+  TextureQF* texture = nullptr;  // the current texture, not owned
+  // Told what the loader does with each statement; not owned, may be null.
+  ListenerQF* listener = nullptr;
+
+ private:
+  // The reading primitives. Each returns false when its read fails: no
+  // number where one is read, a number too wide for its kind, or 80 or more
+  // characters before the delimiter. Meeting the end of the file is no
+  // failure; a number that is not there by then reads as 0.
+  bool ReadKeyword();
+  bool ReadText(char* buffer);
+  bool ReadI16(Coord& value);
+  bool ReadI32(int32_t& value);
+  bool ReadF32(float& value);
+  bool ReadInteger(int64_t low, int64_t high, int64_t& value);
+  bool SkipSeparator();
+  // tell: whether text that the skip discards is told to the listener.
+  bool SkipLine(bool tell = true);
+  // The next character; the end of the file reads as a line feed.
+  char ReadCharacter();
+  // The stream failed before the end of the file.
+  bool Failed() const;
+
+  // x, y, z: three numbers with separator skips between them and the line
+  // skip after the last.
+  bool ReadTriple(Coord& x, Coord& y, Coord& z);
+  bool ReadTriple(float& x, float& y, float& z);
+  // One number and the line skip.
+  bool ReadSingle(Coord& value);
+
+  // After a failed read the statement is dropped: the stream's error is
+  // cleared and the rest of the line, its line feed included, discarded.
+  void Abandon(bool tell = true);
+  // A statement whose context is missing; its line is already consumed.
+  void NoContext(NoteQF::Need need);
+
+  // Tells the listener, if there is one, with the statement's line and
+  // keyword and the current objects.
+  void Tell(NoteQF::Kind kind, const char* text = "", int32_t number = 0, int32_t detail = 0);
+
+  const char* keyword = "";  // the keyword of the statement being read
+  int64_t line = 0;          // the line it starts on
+  int32_t argument = 0;      // the argument being read, from 1; 0 for the keyword
+  NoteQF::Failure failure = NoteQF::kNoNumber;  // why the last failed read failed
+  TriangleQF* triangle = nullptr;               // made by the "Triangle:" statement being read
 };
