@@ -15,8 +15,8 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
   }
   width_ = pixels.Width();
   height_ = pixels.Height();
-  bytesPerRow_ = (width_ * bytesPerPixel + 3) / 4 * 4;
-  const size_t words = static_cast<size_t>(bytesPerRow_ / 4) * static_cast<size_t>(height_);
+  bytesPerRow_ = width_ * bytesPerPixel;
+  const size_t words = (static_cast<size_t>(bytesPerRow_) * static_cast<size_t>(height_) + 3) / 4;
   words_ = std::make_unique<uint32_t[]>(words);  // value-initialised: all 0
 }
 

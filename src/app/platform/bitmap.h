@@ -12,8 +12,8 @@ enum color_space : uint32_t { B_NO_COLOR_SPACE = 0, B_CMAP8 = 4, B_RGB32 = 8 };
 class BView;
 
 // An off-screen bitmap: contiguous pixel memory, row by row from the top,
-// every row starting on a 4-byte boundary. B_CMAP8 holds one byte per pixel,
-// an index into the system colour map (color_map.h); B_RGB32 one 32-bit word.
+// rows without padding. B_CMAP8 holds one byte per pixel, an index into the
+// system colour map (color_map.h); B_RGB32 one 32-bit word.
 // A bitmap that accepts views draws what its child views draw. New pixels
 // are 0.
 class BBitmap {

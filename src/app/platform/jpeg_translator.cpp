@@ -45,8 +45,11 @@ BBitmap* BTranslationUtils::GetBitmap(const void* data, size_t size) {
       height > 0 && width <= kMaxSide && height <= kMaxSide) {
     bitmap = new BBitmap(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32);
     // B_RGB32 is B, G, R, A in memory: TurboJPEG's BGRX, with A set after.
+    // A warning (a truncated file, say) still leaves a whole image: what the
+    // file held, the rest grey.
     if (tjDecompress2(decoder, jpeg, length, static_cast<unsigned char*>(bitmap->Bits()), width,
-                      bitmap->BytesPerRow(), height, TJPF_BGRX, TJFLAG_ACCURATEDCT) != 0) {
+                      bitmap->BytesPerRow(), height, TJPF_BGRX, TJFLAG_ACCURATEDCT) != 0 &&
+        tjGetErrorCode(decoder) != TJERR_WARNING) {
       delete bitmap;
       bitmap = nullptr;
     } else {
