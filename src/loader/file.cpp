@@ -54,6 +54,7 @@ bool FileQF::Load(const char* name) {
     keyword = token;
     argument = 0;
     triangle = nullptr;
+    cutShort = false;
     if (!ReadKeyword()) {
       Abandon();
       continue;
@@ -117,6 +118,7 @@ bool FileQF::ReadInteger(int64_t low, int64_t high, int64_t& value) {
     failure = NoteQF::kTooWide;
     return false;
   }
+  if (stream->fail()) CutShort();
   value = wide;
   return true;
 }
@@ -145,8 +147,15 @@ bool FileQF::ReadF32(float& value) {
     failure = number != 0.0f ? NoteQF::kTooWide : NoteQF::kNoNumber;
     return false;
   }
+  if (stream->fail()) CutShort();
   value = number;
   return true;
+}
+
+void FileQF::CutShort() {
+  if (cutShort) return;
+  cutShort = true;
+  Tell(NoteQF::kCutShort, "", argument);
 }
 
 bool FileQF::SkipSeparator() {
@@ -189,6 +198,7 @@ void FileQF::Abandon(bool tell) {
   // A read error of the file itself ends the load; it is not cleared.
   if (stream->bad()) return;
   stream->clear();
+  const int64_t at = stream->Line();
   // Discard up to and including the next line feed, keeping the start of
   // what is discarded for the note.
   std::string shown;
@@ -202,17 +212,17 @@ void FileQF::Abandon(bool tell) {
     shown += static_cast<char>(c);
   }
   if (!ended) stream->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument, failure);
+  if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument, failure, at);
 }
 
 void FileQF::NoContext(NoteQF::Need need) { Tell(NoteQF::kNoContext, "", 0, need); }
 
-void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t detail) {
+void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t detail, int64_t at) {
   if (listener == nullptr) return;
   NoteQF note;
   note.kind = kind;
   note.line = line;
-  note.at = stream->Line();
+  note.at = at != 0 ? at : stream->Line();
   note.keyword = keyword;
   note.text = text;
   note.number = number;

@@ -99,11 +99,15 @@ class FileQF : public DataQF {
 
   // Tells the listener, if there is one, with the statement's line and
   // keyword and the current objects.
-  void Tell(NoteQF::Kind kind, const char* text = "", int32_t number = 0, int32_t detail = 0);
+  // at: the line the note is about, when not the one the loader is on.
+  void Tell(NoteQF::Kind kind, const char* text = "", int32_t number = 0, int32_t detail = 0, int64_t at = 0);
+  // A number read met the end of the file where the number should stand.
+  void CutShort();
 
   const char* keyword = "";  // the keyword of the statement being read
   int64_t line = 0;          // the line it starts on
   int32_t argument = 0;      // the argument being read, from 1; 0 for the keyword
   NoteQF::Failure failure = NoteQF::kNoNumber;  // why the last failed read failed
   TriangleQF* triangle = nullptr;               // made by the "Triangle:" statement being read
+  bool cutShort = false;                        // the statement has been told cut short
 };

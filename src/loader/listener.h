@@ -60,6 +60,10 @@ struct NoteQF {
     // A "Triangle:" number is followed by a separator other than one space.
     // text: the separator.
     kSeparator,
+    // The file ends where a number of the statement should stand: the
+    // missing numbers read as 0 and the statement is carried out. Told once
+    // per statement. number: the first argument missing.
+    kCutShort,
   };
 
   // What a statement needs that is missing (kNoContext).

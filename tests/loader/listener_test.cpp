@@ -28,6 +28,7 @@ const char* KindName(NoteQF::Kind kind) {
     case NoteQF::kTexelsShort: return "texels-short";
     case NoteQF::kRunsOn: return "runs-on";
     case NoteQF::kSeparator: return "separator";
+    case NoteQF::kCutShort: return "cut-short";
   }
   return "?";
 }
@@ -120,6 +121,8 @@ const NoteCase kCases[] = {
      "7 no-context Point: \"\" 0 4\n8 no-context Width: \"\" 0 4\n9 no-context Height: \"\" 0 4\n"
      "10 no-context Color: \"\" 0 4\n11 no-context Mode: \"\" 0 4\n12 no-context Prefix: \"\" 0 4\n"
      "13 no-context Owner: \"\" 0 2\n"},
+    {"NumberMissingAtTheEnd", "eof_origin.qfa", "2 cut-short Origin: \"\" 3 0\n"},
+    {"LastNumberAtTheEnd", "eof_triangle.qfa", ""},
     {"CleanScene", "example.qfa", ""},
 };
 
