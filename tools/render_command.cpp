@@ -1,10 +1,16 @@
 // qf render: renders a scene headlessly, exactly as the viewer does, and
-// writes the 8-bit surface or the lattices' rectangles.
+// writes the 8-bit surface or the lattices' rectangles. With --png it runs
+// the viewer's whole view on the headless display and writes what the window
+// would show.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "app/headless_viewer.h"
+#include "app/platform/png_writer.h"
+#include "app/platform/translation_utils.h"
 #include "command.h"
 #include "render/render.h"
 #include "render/startup.h"
@@ -16,6 +22,8 @@ struct RenderOptions {
   int turns = 1;
   std::string surface;
   bool bounds = false;
+  std::string background = startup::kBackgroundFile;
+  std::string png;
 };
 
 bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
@@ -29,7 +37,46 @@ bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
   return static_cast<bool>(out);
 }
 
+void PrintBounds(const RenderQF& renderer) {
+  for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
+    const LatticeQF& l = *node->item;
+    std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' '
+              << l.bottom << '\n';
+  }
+}
+
+// The whole view, as the window runs it: the background, N turns of
+// restoring, rendering, compositing and copying, then the window's pixels.
+int RunView(const RenderOptions& options) {
+  if (!std::ifstream(options.scene)) {
+    std::cerr << "qf render: " << options.scene << ": cannot read the scene file\n";
+    return 2;
+  }
+  const std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap(options.background.c_str(), nullptr));
+  if (image == nullptr) {
+    std::cerr << "qf render: " << options.background << ": cannot read or decode the background image\n";
+    return 2;
+  }
+  HeadlessViewerQF viewer(options.background.c_str(), options.scene.c_str());
+  for (int turn = 1; turn <= options.turns; ++turn) viewer.Turn();
+
+  std::string error;
+  if (!WritePng(viewer.Screen(), options.png.c_str(), &error)) {
+    std::cerr << "qf render: " << options.png << ": cannot write the PNG: " << error << '\n';
+    return 2;
+  }
+  BBitmap& surface = *viewer.view->renderBitmap;
+  if (!options.surface.empty() &&
+      !WritePgm(options.surface, surface, surface.PixelWidth(), surface.PixelHeight())) {
+    std::cerr << "qf render: " << options.surface << ": cannot write the surface\n";
+    return 2;
+  }
+  if (options.bounds) PrintBounds(*viewer.view->renderer);
+  return 0;
+}
+
 int RunRender(const RenderOptions& options) {
+  if (!options.png.empty()) return RunView(options);
   constexpr int kWidth = startup::kSurfaceWidth;
   constexpr int kHeight = startup::kSurfaceHeight;
   const BRect frame(0, 0, kWidth - 1, kHeight - 1);
@@ -59,13 +106,7 @@ int RunRender(const RenderOptions& options) {
     std::cerr << "qf render: " << options.surface << ": cannot write the surface\n";
     return 2;
   }
-  if (options.bounds) {
-    for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
-      const LatticeQF& l = *node->item;
-      std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' '
-                << l.bottom << '\n';
-    }
-  }
+  if (options.bounds) PrintBounds(renderer);
   return 0;
 }
 
@@ -82,6 +123,11 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->check(CLI::NonNegativeNumber);
   app->add_option("--surface", options->surface, "Write the 8-bit surface after the last turn as binary PGM");
   app->add_flag("--bounds", options->bounds, "Print each lattice's rectangle after the last turn");
+  app->add_option("--png", options->png,
+                  "Run the viewer's whole view and write what its window shows after the last turn\n"
+                  "(the background with the lattices' rectangles copied to it, 481 x 361) as PNG");
+  app->add_option("--background", options->background, "Background image for --png, relative to the current directory")
+      ->capture_default_str();
   app->footer(
       "Runs in the current directory, like the viewer: texel files named by the scene are found there.\n"
       "Each turn turns the lattice \"Tazu\" by (1, 2, 1) degrees, recomputes every lattice's\n"

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,21 @@ class SdlDisplay : public PlatformDisplay {
   SdlDisplay() {
     // Signals are the application's (it quits on SIGINT and SIGTERM).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a desktop SDL would settle for a driver that shows nothing;
+    // such a driver is used only when asked for by SDL_VIDEODRIVER.
+    const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverAsked && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      error_ = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+      return;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error_ = std::string("no display (") + SDL_GetError() + ")";
+      return;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (!driverAsked && (driver == "offscreen" || driver == "dummy")) {
+      error_ = "no display (SDL found only its " + driver + " driver)";
+      SDL_Quit();
       return;
     }
     started_ = true;

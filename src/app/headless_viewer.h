@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "app/animated_view.h"
+#include "app/platform/application.h"
+#include "app/platform/window.h"
+
+// The viewer without a display: an application on the headless display, a
+// window with the viewer's frame and title, and the animated view in it,
+// built as the viewer builds them. The view runs no thread: each Turn is one
+// turn of its loop, so N turns always give the same pixels. `qf render --png`
+// and the end-to-end test of the viewer use it.
+class HeadlessViewerQF {
+ public:
+  HeadlessViewerQF(const char* background, const char* scene);
+  ~HeadlessViewerQF();
+  HeadlessViewerQF(const HeadlessViewerQF&) = delete;
+  HeadlessViewerQF& operator=(const HeadlessViewerQF&) = delete;
+
+  void Turn() { view->Turn(); }
+  // What the window shows: the backdrop with the rectangles copied to it.
+  const BBitmap& Screen() const { return window->Screen(); }
+
+  std::unique_ptr<BApplication> app;
+  BWindow* window;
+  ViewQF* view;
+};
