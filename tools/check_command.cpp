@@ -227,8 +227,8 @@ class Checker : public ListenerQF {
                                  Quoted(text));
     }
     if (text.find('\n') != std::string::npos) {
-      return Warn(note.line, Quoted(note.keyword) + " has too few numbers: the reading runs on into line " +
-                                 std::to_string(note.at) + " and takes its number from there");
+      return Warn(note.line, Quoted(note.keyword) +
+                                 " has too few numbers on its line: the reading of its numbers runs on past the line's end");
     }
     Warn(note.line, "text between numbers is ignored: " + Quoted(text));
   }

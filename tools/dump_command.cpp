@@ -13,7 +13,7 @@
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // A float written with the fewest digits that read back as the same float
 // (0.3f as 0.3, not 0.30000001192092896).
