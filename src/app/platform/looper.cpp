@@ -13,10 +13,11 @@ status_t BLooper::PostMessage(uint32_t what) {
 
 status_t BLooper::PostMessage(BMessage* message) {
   if (message == nullptr) return B_BAD_VALUE;
-  {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.push_back(*message);
-  }
+  // All of it under the queue's lock: once the looper's thread can take the
+  // message, the poster touches the looper no more (the message may be the
+  // one that makes the looper go away).
+  const std::lock_guard<std::mutex> lock(queueMutex_);
+  queue_.push_back(*message);
   queued_.notify_one();
   MessagePosted();
   return B_OK;

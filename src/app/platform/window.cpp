@@ -146,6 +146,7 @@ void BWindow::Unlock() {
 
 void BWindow::Redraw() {
   if (!Lock()) return;
+  if (!screenDrawn_) WaitForFrame();
   {
     std::lock_guard<std::mutex> lock(screenMutex_);
     const PixelRect all{0, 0, screen_.PixelWidth() - 1, screen_.PixelHeight() - 1};

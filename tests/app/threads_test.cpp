@@ -1,0 +1,175 @@
+// The viewer's window and animation threads, run for a while and closed, many
+// times and every way the viewer can be closed. Run under ThreadSanitizer in
+// CI (the tsan preset) and under LeakSanitizer with the sanitize preset.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "app/app_window.h"
+#include "app/platform/application.h"
+#include "app/platform/headless_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Runs from the fixture folder, as the viewer runs from the assets.
+class ThreadedView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    fs::current_path("app/data");
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  // Waits (under the window's lock, as the turn changes it) until the
+  // lattice has turned `turns` times; false after a few seconds.
+  static bool WaitForTurns(WindQF* window, int turns) {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      if (window->Lock()) {
+        const int angle = window->view->lattice->angleX;
+        window->Unlock();
+        if (angle >= turns) return true;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  fs::path previous_;
+};
+
+enum class Closing { kCloseBox, kQuitApplication, kTerminateSignal, kInterruptSignal };
+
+TEST_F(ThreadedView, RunsAndClosesCleanlyManyTimes) {
+  const Closing ways[] = {Closing::kCloseBox, Closing::kQuitApplication, Closing::kTerminateSignal,
+                          Closing::kInterruptSignal};
+  for (int round = 0; round < 16; ++round) {
+    const Closing way = ways[round % 4];
+    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+    auto* window = new WindQF();
+    window->Show();
+    std::atomic<bool> turned{false};
+    Clock::time_point asked;
+    std::thread closer([&] {
+      turned = WaitForTurns(window, 3);
+      asked = Clock::now();
+      switch (way) {
+        case Closing::kCloseBox:
+          window->PostMessage(B_QUIT_REQUESTED);
+          break;
+        case Closing::kQuitApplication:
+          app.PostMessage(B_QUIT_REQUESTED);
+          break;
+        case Closing::kTerminateSignal:
+          kill(getpid(), SIGTERM);
+          break;
+        case Closing::kInterruptSignal:
+          kill(getpid(), SIGINT);
+          break;
+      }
+    });
+    app.Run();
+    const auto took = Clock::now() - asked;
+    closer.join();
+    EXPECT_TRUE(turned) << "round " << round;
+    EXPECT_LT(took, 2s) << "round " << round << ": closing took too long";
+    EXPECT_TRUE(app.Windows().empty()) << "round " << round;
+  }
+}
+
+// A display that presents each window's new pixels on every Pump, no more
+// often than every `period`, or never. It checks the pace: a turn copies to
+// the window only once the last turn's copy was presented.
+class TestDisplay : public PlatformDisplay {
+ public:
+  explicit TestDisplay(std::chrono::microseconds period, bool presents = true)
+      : period_(period), presents_(presents) {}
+  const char* InitError() const override { return nullptr; }
+  void OpenWindow(BWindow* window) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    window_ = window;
+  }
+  void ShowWindow(BWindow*) override {}
+  void HideWindow(BWindow*) override {}
+  void DestroyWindow(BWindow*) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    window_ = nullptr;
+  }
+  void RequestPresent(BWindow* window) override {
+    const uint64_t ahead = window->RequestedFrames() - window->PresentedFrames();
+    uint64_t most = mostAhead.load();
+    while (ahead > most && !mostAhead.compare_exchange_weak(most, ahead)) {
+    }
+  }
+  void Pump(BApplication*, bigtime_t) override {
+    std::this_thread::sleep_for(period_);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (window_ == nullptr || !presents_) return;
+    const uint64_t requested = window_->RequestedFrames();
+    if (requested > window_->PresentedFrames()) {
+      window_->FramePresented(requested);
+      ++presented;
+    }
+  }
+  void Wake() override {}
+
+  std::atomic<uint64_t> mostAhead{0};
+  std::atomic<int> presented{0};
+
+ private:
+  std::chrono::microseconds period_;
+  bool presents_;
+  std::mutex mutex_;
+  BWindow* window_ = nullptr;
+};
+
+TEST_F(ThreadedView, TurnsAtThePaceOfTheDisplay) {
+  auto owned = std::make_unique<TestDisplay>(4ms);
+  TestDisplay* display = owned.get();
+  BApplication app("application/x-vnd.test", std::move(owned));
+  auto* window = new WindQF();
+  window->Show();
+  int turns = 0;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(300ms);
+    if (window->Lock()) {
+      turns = window->view->lattice->angleX;
+      window->Unlock();
+    }
+    window->PostMessage(B_QUIT_REQUESTED);
+  });
+  app.Run();
+  closer.join();
+  EXPECT_EQ(display->mostAhead, 1u) << "a turn copied before the last copy was presented";
+  EXPECT_GT(turns, 0);
+  // About 75 frames in 300 ms; each turn after the first waits for one.
+  EXPECT_LE(turns, display->presented + 2);
+}
+
+TEST_F(ThreadedView, ClosesWhenTheDisplayStopsPresenting) {
+  BApplication app("application/x-vnd.test", std::make_unique<TestDisplay>(2ms, false));
+  auto* window = new WindQF();
+  window->Show();
+  Clock::time_point asked;
+  std::thread closer([&] {
+    std::this_thread::sleep_for(100ms);
+    asked = Clock::now();
+    window->PostMessage(B_QUIT_REQUESTED);
+  });
+  app.Run();
+  closer.join();
+  EXPECT_LT(Clock::now() - asked, 2s);
+}
+
+}  // namespace
