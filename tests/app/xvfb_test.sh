@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# End-to-end test of the viewer on a real X server (Xvfb): runs quillfen in
+# the assets folder, takes screenshots of its window with xwd, checks each
+# against qf render --png for the turn count it shows (the lattice turns, so
+# the count is found, not assumed), closes it with Escape and then with
+# SIGTERM, and wants exit code 0 within a second each time.
+#
+#   xvfb_test.sh QUILLFEN QF SCREEN_CHECK ASSETS [SCREENSHOT.png]
+#
+# With SCREENSHOT.png the first screenshot is also written there. Exits 77
+# (skipped) when Xvfb, xwd or xdotool is missing.
+set -euo pipefail
+
+quillfen=$1 qf=$2 check=$3 assets=$4 save=${5:-}
+for tool in Xvfb xwd xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "xvfb_test: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+viewer_pid=""
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "xvfb_test: FAILED: $*" >&2
+  exit 1
+}
+
+# A display number of its own: Xvfb picks a free one and writes it.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+cd "$assets"
+
+now() { date +%s.%N; }
+# Arithmetic on seconds with fractions.
+calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
+
+start_viewer() {
+  "$quillfen" >"$work/viewer.log" 2>&1 &
+  viewer_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --name '^QF$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once: $(cat "$work/viewer.log")"
+    sleep 0.05
+  done
+  [ -n "$window" ] || fail "no window titled QF appeared"
+}
+
+# Waits for the viewer to end; fails unless it ends within a second with 0.
+expect_clean_exit() {
+  local how=$1 begin status=0
+  begin=$(now)
+  for _ in $(seq 100); do
+    kill -0 "$viewer_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after $how"
+  wait "$viewer_pid" || status=$?
+  viewer_pid=""
+  [ "$status" -eq 0 ] || fail "quillfen exited $status after $how: $(cat "$work/viewer.log")"
+  echo "xvfb_test: $how: exit 0 after $(calc "$(now) - $begin") s"
+}
+
+# Screenshot N: the window's pixels, the turn count they show, and the same
+# turn count from qf render --png.
+shoot() {
+  local n=$1 turn
+  xwd -silent -id "$window" -out "$work/shot$n.xwd"
+  shot_time[$n]=$(now)
+  turn=$("$check" find "$work/shot$n.xwd" 720) || fail "screenshot $n is no frame of the view"
+  "$qf" render --png "$work/ref$n.png" --turns "$turn" || fail "qf render --png failed"
+  "$check" compare "$work/shot$n.xwd" "$work/ref$n.png" || fail "screenshot $n differs from qf render --png --turns $turn"
+  shot_turn[$n]=$turn
+  echo "xvfb_test: screenshot $n equals qf render --png --turns $turn"
+}
+
+declare -a shot_time shot_turn
+start_viewer
+shown=$(now)
+sleep 1
+shoot 1
+sleep 1
+shoot 2
+[ "${shot_turn[2]}" -gt "${shot_turn[1]}" ] || fail "the lattice did not turn between the screenshots"
+rate=$(calc "(${shot_turn[2]} - ${shot_turn[1]}) / (${shot_time[2]} - ${shot_time[1]})")
+echo "xvfb_test: ${shot_turn[1]} turns in the first $(calc "${shot_time[1]} - $shown") s; $rate turns per second"
+[ -n "$save" ] && "$check" png "$work/shot1.xwd" "$save"
+
+xdotool windowfocus --sync "$window"
+xdotool key Escape
+expect_clean_exit "Escape"
+
+start_viewer
+sleep 0.5
+kill -TERM "$viewer_pid"
+expect_clean_exit "SIGTERM"
+echo "xvfb_test: passed"
