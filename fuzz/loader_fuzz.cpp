@@ -1,0 +1,50 @@
+// libFuzzer target for the scene-file loader: every input is written to a
+// scene file in a folder of its own and loaded, once with a listener and
+// once without. Texel files are looked up in that folder, so relative names
+// find nothing but the scene file itself.
+//
+//   build/fuzz/fuzz/loader_fuzz -rss_limit_mb=4096 fuzz/corpus
+//
+// A texture can ask for up to 32767 x 32767 texels, a 1 GiB buffer, which the
+// loader makes as the format says; -rss_limit_mb leaves room for a few.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "loader/file.h"
+
+namespace {
+
+std::string scenePath;
+
+struct Quiet : ListenerQF {
+  int64_t notes = 0;
+  void Note(const NoteQF&) override { ++notes; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/qf_loader_fuzz_XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+  scenePath = std::string(folder) + "/scene.qfa";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(scenePath.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  FileQF plain;
+  plain.Load(scenePath.c_str());
+  FileQF heard;
+  Quiet quiet;
+  heard.listener = &quiet;
+  heard.Load(scenePath.c_str());
+  return 0;
+}
