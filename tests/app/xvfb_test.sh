@@ -8,16 +8,27 @@
 #   xvfb_test.sh QUILLFEN QF SCREEN_CHECK ASSETS [SCREENSHOT.png]
 #
 # With SCREENSHOT.png the first screenshot is also written there. Exits 77
-# (skipped) when Xvfb, xwd or xdotool is missing.
+# (skipped) when Xvfb, xwd or xdotool is missing, except under CI.
 set -euo pipefail
 
 quillfen=$1 qf=$2 check=$3 assets=$4 save=${5:-}
 for tool in Xvfb xwd xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
+    # CI installs them (scripts/bootstrap): there the test never skips.
+    if [ "${CI:-}" = true ]; then
+      echo "xvfb_test: FAILED: $tool is not installed" >&2
+      exit 1
+    fi
     echo "xvfb_test: $tool is not installed; skipped"
     exit 77
   fi
 done
+
+# Under the sanitizers, leaks are not looked for here: SDL's own libraries
+# (D-Bus, and the X libraries it loads and unloads itself) keep allocations
+# to the end. The view's and the window's objects are checked for leaks by
+# the headless view and thread tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 work=$(mktemp -d)
 xvfb_pid=""
