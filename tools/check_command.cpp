@@ -27,7 +27,9 @@ struct Warning {
   std::string message;
 };
 
-std::string Quoted(const std::string& text) { return "\"" + Escaped(text) + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + Escaped(text) + "\"";
+}
 
 // The first word of what follows the line feeds an empty line leaves in a
 // keyword: the statement the empty line swallows.
@@ -38,11 +40,16 @@ std::string FirstWord(const std::string& text) {
 
 const char* NeedText(int32_t need) {
   switch (need) {
-    case NoteQF::kNeedLattice: return "a current lattice";
-    case NoteQF::kNeedMesh: return "a current mesh";
-    case NoteQF::kNeedLatticeAndMesh: return "a current lattice and mesh";
-    case NoteQF::kNeedMeshOrLattice: return "a current mesh or lattice";
-    default: return "a current texture";
+    case NoteQF::kNeedLattice:
+      return "a current lattice";
+    case NoteQF::kNeedMesh:
+      return "a current mesh";
+    case NoteQF::kNeedLatticeAndMesh:
+      return "a current lattice and mesh";
+    case NoteQF::kNeedMeshOrLattice:
+      return "a current mesh or lattice";
+    default:
+      return "a current texture";
   }
 }
 
@@ -63,26 +70,35 @@ class Checker : public ListenerQF {
   void Note(const NoteQF& note) override {
     const std::string keyword = note.keyword;
     const std::string text = note.text;
-    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos) crlf.insert(note.line);
+    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos)
+      crlf.insert(note.line);
 
     switch (note.kind) {
-      case NoteQF::kCarried: return Carried(note);
-      case NoteQF::kUnknownWord: return UnknownWord(note.line, keyword);
+      case NoteQF::kCarried:
+        return Carried(note);
+      case NoteQF::kUnknownWord:
+        return UnknownWord(note.line, keyword);
       case NoteQF::kNoContext:
-        return Warn(note.line, Quoted(keyword) + " needs " + NeedText(note.detail) + "; the statement does nothing");
-      case NoteQF::kUnreadable: return Unreadable(note);
-      case NoteQF::kSkipped: return Skipped(note);
+        return Warn(note.line,
+                    Quoted(keyword) + " needs " + NeedText(note.detail) + "; the statement does nothing");
+      case NoteQF::kUnreadable:
+        return Unreadable(note);
+      case NoteQF::kSkipped:
+        return Skipped(note);
       case NoteQF::kOwnerNotFound:
         return Warn(note.line, "\"Owner:\" names " + Quoted(text) +
                                    ", which is no mesh of the current lattice; the owner stays unchanged");
       case NoteQF::kCornerNotFound:
-        return Warn(note.line, "triangle corner " + std::to_string(note.number) + ": the mesh has no vertex " +
-                                   std::to_string(note.number) + "; no corner is added");
+        return Warn(note.line, "triangle corner " + std::to_string(note.number) +
+                                   ": the mesh has no vertex " + std::to_string(note.number) +
+                                   "; no corner is added");
       case NoteQF::kTextureNotFound:
-        return Warn(note.line, "triangle texture " + std::to_string(note.number) + ": the mesh has no texture " +
-                                   std::to_string(note.number) + "; the triangle is never drawn");
+        return Warn(note.line, "triangle texture " + std::to_string(note.number) +
+                                   ": the mesh has no texture " + std::to_string(note.number) +
+                                   "; the triangle is never drawn");
       case NoteQF::kCornerDropped:
-        return Warn(note.line, "more than five corners: corner " + std::to_string(note.number) + " is dropped");
+        return Warn(note.line,
+                    "more than five corners: corner " + std::to_string(note.number) + " is dropped");
       case NoteQF::kPointDropped:
         return Warn(note.line, "more than five texture points: this point is dropped");
       case NoteQF::kUnknownMode:
@@ -91,17 +107,19 @@ class Checker : public ListenerQF {
       case NoteQF::kEndsNothing:
         return Warn(note.line, "\"End: " + Escaped(text) + "\" ends nothing (Lattice, Mesh or Texture)");
       case NoteQF::kTexelsMissing:
-        return Warn(note.line, "cannot open the texel file " + Quoted(text) + "; the texture keeps its texels");
+        return Warn(note.line,
+                    "cannot open the texel file " + Quoted(text) + "; the texture keeps its texels");
       case NoteQF::kTexelsShort:
         return Warn(note.line, "the texel file " + Quoted(text) + " holds " + std::to_string(note.number) +
                                    " bytes of the " + std::to_string(note.detail) +
                                    " the texture needs; the texel where it ends is 255, those after it 0");
       case NoteQF::kRunsOn:
-        return Warn(note.line, "the triangle's line ends with a separator, so its next number is read from line " +
-                                   std::to_string(note.number));
+        return Warn(note.line,
+                    "the triangle's line ends with a separator, so its next number is read from line " +
+                        std::to_string(note.number));
       case NoteQF::kCutShort:
-        return Warn(note.line, "the file ends inside the statement: from its " + std::string(Ordinal(note.number)) +
-                                   " number on, the numbers read as 0");
+        return Warn(note.line, "the file ends inside the statement: from its " +
+                                   std::string(Ordinal(note.number)) + " number on, the numbers read as 0");
       case NoteQF::kSeparator:
         return;  // any character separates triangle numbers; a carriage return is reported as CR LF
     }
@@ -144,7 +162,8 @@ class Checker : public ListenerQF {
       const auto [it, fresh] = lattices.emplace(note.text, note.line);
       if (!fresh) Duplicate(note.line, "lattice", note.text, it->second);
     } else if (keyword == "Mesh:") {
-      const auto [it, fresh] = meshes.emplace(std::make_pair(note.lattice, std::string(note.text)), note.line);
+      const auto [it, fresh] =
+          meshes.emplace(std::make_pair(note.lattice, std::string(note.text)), note.line);
       if (!fresh) Duplicate(note.line, "mesh", note.text, it->second);
     } else if (keyword == "Owner:") {
       if (note.mesh != nullptr && note.mesh->owner == note.mesh) Warn(note.line, "a mesh cannot own itself");
@@ -173,7 +192,7 @@ class Checker : public ListenerQF {
     size_t feeds = 0;
     size_t start = 0;
     while (start < word.size() && (word[start] == '\n' || (word[start] == '\r' && start + 1 < word.size() &&
-                                                             word[start + 1] == '\n'))) {
+                                                           word[start + 1] == '\n'))) {
       start += word[start] == '\r' ? 2 : 1;
       ++feeds;
     }
@@ -189,8 +208,9 @@ class Checker : public ListenerQF {
                             std::to_string(line + 1) + ", which is skipped up to its first space and beyond");
     }
     if (word.find('\t') != std::string::npos) {
-      return Warn(line, "unknown keyword " + Quoted(word) + ": a tab stands where the space after the keyword "
-                                                            "belongs; the line is skipped");
+      return Warn(line, "unknown keyword " + Quoted(word) +
+                            ": a tab stands where the space after the keyword "
+                            "belongs; the line is skipped");
     }
     Warn(line, "unknown keyword " + Quoted(word) + "; the line is skipped");
   }
@@ -200,13 +220,15 @@ class Checker : public ListenerQF {
     const std::string where = note.at != note.line ? " (on line " + std::to_string(note.at) + ")" : "";
     const std::string rest = " the statement is dropped with the rest of its line" + where;
     if (note.number == 0) {
-      return Warn(note.line, "a word of 80 or more characters " + Quoted(keyword.substr(0, 20) + "...") + ";" + rest);
+      return Warn(note.line,
+                  "a word of 80 or more characters " + Quoted(keyword.substr(0, 20) + "...") + ";" + rest);
     }
     if (note.detail == NoteQF::kTooLong) {
       if (TakesText(keyword)) {
         return Warn(note.line, Quoted(keyword) + " with a name longer than 79 characters;" + rest);
       }
-      return Warn(note.line, Quoted(keyword) + ": 80 or more characters before the next space or line feed;" + rest);
+      return Warn(note.line,
+                  Quoted(keyword) + ": 80 or more characters before the next space or line feed;" + rest);
     }
     const std::string number = std::string("the ") + Ordinal(note.number) + " number";
     if (note.detail == NoteQF::kTooWide) {
@@ -223,21 +245,23 @@ class Checker : public ListenerQF {
       return Warn(note.line, "text after the last number is ignored: " + Quoted(text));
     }
     if (text.find('\t') != std::string::npos) {
-      return Warn(note.line, "a tab between numbers: the reading skips to the next space and swallows " +
-                                 Quoted(text));
+      return Warn(note.line,
+                  "a tab between numbers: the reading skips to the next space and swallows " + Quoted(text));
     }
     if (text.find('\n') != std::string::npos) {
-      return Warn(note.line, Quoted(note.keyword) +
-                                 " has too few numbers on its line: the reading of its numbers runs on past the line's end");
+      return Warn(
+          note.line,
+          Quoted(note.keyword) +
+              " has too few numbers on its line: the reading of its numbers runs on past the line's end");
     }
     Warn(note.line, "text between numbers is ignored: " + Quoted(text));
   }
 
-  std::map<std::string, int64_t> lattices;                              // name: first line
-  std::map<std::pair<LatticeQF*, std::string>, int64_t> meshes;         // (lattice, name): first line
-  std::map<TriangleQF*, std::pair<int64_t, int32_t>> triangles;         // line and index
-  std::set<TextureQF*> prefixed;                                        // textures that read texels
-  std::set<int64_t> crlf;                                               // lines with a carriage return
+  std::map<std::string, int64_t> lattices;                       // name: first line
+  std::map<std::pair<LatticeQF*, std::string>, int64_t> meshes;  // (lattice, name): first line
+  std::map<TriangleQF*, std::pair<int64_t, int32_t>> triangles;  // line and index
+  std::set<TextureQF*> prefixed;                                 // textures that read texels
+  std::set<int64_t> crlf;                                        // lines with a carriage return
 };
 
 // 0 clean, 1 warnings, 2 unreadable.
@@ -251,7 +275,8 @@ int CheckScene(const std::string& path, std::ostream& err) {
     return 2;
   }
   checker.Finish(scene);
-  for (const Warning& w : checker.warnings) err << path << ':' << w.line << ": warning: " << w.message << '\n';
+  for (const Warning& w : checker.warnings)
+    err << path << ':' << w.line << ": warning: " << w.message << '\n';
   return checker.warnings.empty() ? 0 : 1;
 }
 

@@ -24,7 +24,9 @@ json Number(float value) {
   return std::strtod(digits, nullptr);
 }
 
-json Triple(Coord x, Coord y, Coord z) { return json::array({x, y, z}); }
+json Triple(Coord x, Coord y, Coord z) {
+  return json::array({x, y, z});
+}
 
 // Origin (its model position: where it lies in its owner's frame), angles
 // and scales of a transform node.
@@ -36,10 +38,14 @@ void Pose(json& out, const MorphQF& node) {
 
 const char* ModeName(int32_t mode) {
   switch (mode) {
-    case TextureQF::kWireframe: return "kWireframe";
-    case TextureQF::kPolygon: return "kPolygon";
-    case TextureQF::kTexture: return "kTexture";
-    default: return "none";
+    case TextureQF::kWireframe:
+      return "kWireframe";
+    case TextureQF::kPolygon:
+      return "kPolygon";
+    case TextureQF::kTexture:
+      return "kTexture";
+    default:
+      return "none";
   }
 }
 
@@ -68,13 +74,15 @@ json Mesh(const FileQF& scene, const Frame<MeshQF>& node) {
   Pose(out, mesh);
   out["vertices"] = json::array();
   for (const Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
-    out["vertices"].push_back({{"index", v->index}, {"position", Triple(v->item->mx, v->item->my, v->item->mz)}});
+    out["vertices"].push_back(
+        {{"index", v->index}, {"position", Triple(v->item->mx, v->item->my, v->item->mz)}});
   }
   out["textures"] = json::array();
   for (const Applicant<TextureQF>* t = mesh.textures; t != nullptr; t = t->Next()) {
     const TextureQF& texture = *t->item;
     json points = json::array();
-    for (int i = 0; i < texture.pointCount; ++i) points.push_back({texture.points[i]->sx, texture.points[i]->sy});
+    for (int i = 0; i < texture.pointCount; ++i)
+      points.push_back({texture.points[i]->sx, texture.points[i]->sy});
     out["textures"].push_back({{"index", t->index},
                                {"mode", ModeName(texture.mode)},
                                {"color", texture.color},
@@ -90,9 +98,10 @@ json Mesh(const FileQF& scene, const Frame<MeshQF>& node) {
     for (int i = 0; i < triangle.vertexCount; ++i) {
       corners.push_back(IndexOf(mesh.vertices, static_cast<const VertexQF*>(triangle.vertices[i])));
     }
-    out["triangles"].push_back({{"index", t->index},
-                                {"corners", corners},
-                                {"texture", IndexOf(mesh.textures, static_cast<const TextureQF*>(triangle.texture))}});
+    out["triangles"].push_back(
+        {{"index", t->index},
+         {"corners", corners},
+         {"texture", IndexOf(mesh.textures, static_cast<const TextureQF*>(triangle.texture))}});
   }
   return out;
 }
@@ -133,7 +142,8 @@ int DumpScene(const std::string& path, std::ostream& out, std::ostream& err) {
 
 void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto file = std::make_shared<std::string>();
-  CLI::App* app = qf.add_subcommand("dump", "Print the scene model that the loader builds from a scene file, as JSON");
+  CLI::App* app =
+      qf.add_subcommand("dump", "Print the scene model that the loader builds from a scene file, as JSON");
   app->add_option("file", *file, "Scene file to dump")->required();
   app->footer(
       "Prints the registry (origin, angles, scales, registered triangles) and the lattices in list order,\n"

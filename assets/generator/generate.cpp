@@ -17,8 +17,12 @@ namespace {
 
 // A palette index of the 8-bit colour map: the 6 x 6 x 6 colour cube (each
 // level 0..5) and the 39-step grey ramp from index 216.
-constexpr uint8_t Cube(int r, int g, int b) { return static_cast<uint8_t>(36 * r + 6 * g + b); }
-constexpr uint8_t Grey(int step) { return static_cast<uint8_t>(216 + step); }
+constexpr uint8_t Cube(int r, int g, int b) {
+  return static_cast<uint8_t>(36 * r + 6 * g + b);
+}
+constexpr uint8_t Grey(int step) {
+  return static_cast<uint8_t>(216 + step);
+}
 
 struct Texels {
   int width;
@@ -121,7 +125,7 @@ Picture Kiosk() {
     p.Box(x - 2, kHorizon - 44, x + 3, kHorizon - 40, 255, 220, 120);
   }
   // the kiosk
-  p.Box(20, 120, 130, 240, 110, 60, 40);  // walls
+  p.Box(20, 120, 130, 240, 110, 60, 40);    // walls
   p.Box(35, 160, 115, 215, 250, 210, 110);  // lit window
   p.Box(70, 160, 73, 215, 80, 40, 30);      // window bar
   for (int x = 10; x <= 140; ++x) {         // striped awning

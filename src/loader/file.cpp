@@ -20,14 +20,22 @@ struct KeywordQF {
 
 // The seventeen keywords, matched exactly, colon included.
 constexpr KeywordQF kKeywords[] = {
-    {"Lattice:", &FileQF::FileCreateLattice}, {"Mesh:", &FileQF::CreateMesh},
-    {"Owner:", &FileQF::SetOwner},            {"Origin:", &FileQF::SetOrigin},
-    {"Rotate:", &FileQF::DoRotate},           {"Scale:", &FileQF::DoScale},
-    {"Translate:", &FileQF::DoTranslate},     {"Vertex:", &FileQF::CreateVertex},
-    {"Triangle:", &FileQF::CreateTriangle},   {"Texture:", &FileQF::CreateTexture},
-    {"Point:", &FileQF::SetPoint},            {"Width:", &FileQF::SetWidth},
-    {"Height:", &FileQF::SetHeight},          {"Color:", &FileQF::SetColor},
-    {"Mode:", &FileQF::SetMode},              {"Prefix:", &FileQF::TexturePrefix},
+    {"Lattice:", &FileQF::FileCreateLattice},
+    {"Mesh:", &FileQF::CreateMesh},
+    {"Owner:", &FileQF::SetOwner},
+    {"Origin:", &FileQF::SetOrigin},
+    {"Rotate:", &FileQF::DoRotate},
+    {"Scale:", &FileQF::DoScale},
+    {"Translate:", &FileQF::DoTranslate},
+    {"Vertex:", &FileQF::CreateVertex},
+    {"Triangle:", &FileQF::CreateTriangle},
+    {"Texture:", &FileQF::CreateTexture},
+    {"Point:", &FileQF::SetPoint},
+    {"Width:", &FileQF::SetWidth},
+    {"Height:", &FileQF::SetHeight},
+    {"Color:", &FileQF::SetColor},
+    {"Mode:", &FileQF::SetMode},
+    {"Prefix:", &FileQF::TexturePrefix},
     {"End:", &FileQF::End},
 };
 
@@ -83,7 +91,9 @@ void FileQF::Token() {
 
 // --- reading primitives -----------------------------------------------------
 
-bool FileQF::Failed() const { return stream->fail() && !stream->eof(); }
+bool FileQF::Failed() const {
+  return stream->fail() && !stream->eof();
+}
 
 bool FileQF::ReadKeyword() {
   stream->getline(token, kTokenSize, ' ');
@@ -132,7 +142,8 @@ bool FileQF::ReadI16(Coord& value) {
 
 bool FileQF::ReadI32(int32_t& value) {
   int64_t wide = 0;
-  if (!ReadInteger(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), wide)) return false;
+  if (!ReadInteger(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), wide))
+    return false;
   value = static_cast<int32_t>(wide);
   return true;
 }
@@ -192,7 +203,9 @@ bool FileQF::ReadTriple(float& x, float& y, float& z) {
   return ReadF32(x) && SkipSeparator() && ReadF32(y) && SkipSeparator() && ReadF32(z) && SkipLine();
 }
 
-bool FileQF::ReadSingle(Coord& value) { return ReadI16(value) && SkipLine(); }
+bool FileQF::ReadSingle(Coord& value) {
+  return ReadI16(value) && SkipLine();
+}
 
 void FileQF::Abandon(bool tell) {
   // A read error of the file itself ends the load; it is not cleared.
@@ -215,7 +228,9 @@ void FileQF::Abandon(bool tell) {
   if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument, failure, at);
 }
 
-void FileQF::NoContext(NoteQF::Need need) { Tell(NoteQF::kNoContext, "", 0, need); }
+void FileQF::NoContext(NoteQF::Need need) {
+  Tell(NoteQF::kNoContext, "", 0, need);
+}
 
 void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t detail, int64_t at) {
   if (listener == nullptr) return;

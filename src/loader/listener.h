@@ -83,9 +83,9 @@ struct NoteQF {
   static constexpr int kTextShown = 40;
 
   Kind kind = kCarried;
-  int64_t line = 0;           // the line the statement starts on, from 1
-  int64_t at = 0;             // the line the loader was on when it made the note
-  const char* keyword = "";   // the statement's keyword, or the word read in its place
+  int64_t line = 0;          // the line the statement starts on, from 1
+  int64_t at = 0;            // the line the loader was on when it made the note
+  const char* keyword = "";  // the statement's keyword, or the word read in its place
   const char* text = "";
   int32_t number = 0;
   int32_t detail = 0;

@@ -12,23 +12,40 @@ namespace {
 
 const char* KindName(NoteQF::Kind kind) {
   switch (kind) {
-    case NoteQF::kCarried: return "carried";
-    case NoteQF::kUnknownWord: return "unknown-word";
-    case NoteQF::kNoContext: return "no-context";
-    case NoteQF::kUnreadable: return "unreadable";
-    case NoteQF::kSkipped: return "skipped";
-    case NoteQF::kOwnerNotFound: return "owner-not-found";
-    case NoteQF::kCornerNotFound: return "corner-not-found";
-    case NoteQF::kTextureNotFound: return "texture-not-found";
-    case NoteQF::kCornerDropped: return "corner-dropped";
-    case NoteQF::kPointDropped: return "point-dropped";
-    case NoteQF::kUnknownMode: return "unknown-mode";
-    case NoteQF::kEndsNothing: return "ends-nothing";
-    case NoteQF::kTexelsMissing: return "texels-missing";
-    case NoteQF::kTexelsShort: return "texels-short";
-    case NoteQF::kRunsOn: return "runs-on";
-    case NoteQF::kSeparator: return "separator";
-    case NoteQF::kCutShort: return "cut-short";
+    case NoteQF::kCarried:
+      return "carried";
+    case NoteQF::kUnknownWord:
+      return "unknown-word";
+    case NoteQF::kNoContext:
+      return "no-context";
+    case NoteQF::kUnreadable:
+      return "unreadable";
+    case NoteQF::kSkipped:
+      return "skipped";
+    case NoteQF::kOwnerNotFound:
+      return "owner-not-found";
+    case NoteQF::kCornerNotFound:
+      return "corner-not-found";
+    case NoteQF::kTextureNotFound:
+      return "texture-not-found";
+    case NoteQF::kCornerDropped:
+      return "corner-dropped";
+    case NoteQF::kPointDropped:
+      return "point-dropped";
+    case NoteQF::kUnknownMode:
+      return "unknown-mode";
+    case NoteQF::kEndsNothing:
+      return "ends-nothing";
+    case NoteQF::kTexelsMissing:
+      return "texels-missing";
+    case NoteQF::kTexelsShort:
+      return "texels-short";
+    case NoteQF::kRunsOn:
+      return "runs-on";
+    case NoteQF::kSeparator:
+      return "separator";
+    case NoteQF::kCutShort:
+      return "cut-short";
   }
   return "?";
 }
@@ -39,7 +56,8 @@ struct Recorder : ListenerQF {
   void Note(const NoteQF& note) override {
     if (note.kind == NoteQF::kCarried && !carried) return;
     notes += std::to_string(note.line) + ' ' + KindName(note.kind) + ' ' + Escaped(note.keyword) + " \"" +
-             Escaped(note.text) + "\" " + std::to_string(note.number) + ' ' + std::to_string(note.detail) + '\n';
+             Escaped(note.text) + "\" " + std::to_string(note.number) + ' ' + std::to_string(note.detail) +
+             '\n';
   }
 };
 
@@ -98,8 +116,10 @@ const NoteCase kCases[] = {
      "7 unreadable Scale: \" 1 1\" 1 1\n"
      "10 unreadable Point: \" \" 2 2\n"
      "12 unreadable Lattice: \"N\" 1 2\n"
-     "14 unreadable " + kK79 + " \"KK tail\" 0 2\n"
-     "16 unreadable Scale: \"x 1\" 2 0\n"},
+     "14 unreadable " +
+         kK79 +
+         " \"KK tail\" 0 2\n"
+         "16 unreadable Scale: \"x 1\" 2 0\n"},
     {"UnknownModeAndTooWideColor", "color_mode.qfa",
      "5 unknown-mode Mode: \"kPolygon \" 0 0\n11 unreadable Color: \"\" 1 1\n"},
     // number: the bytes the file held; detail: the bytes wanted.

@@ -83,7 +83,8 @@ const LoadCase kCases[] = {
     // there the statement is dropped, with the rest of that line ("B").
     {"TwoNumbersReadZFromTheNextLine", "short_origin.qfa",
      "registry triangles 0\nlattice \"L\" origin 1,2,7\n mesh \"A\" origin 4,5,6\n"},
-    {"TabsMakeTheSeparatorSkipSwallowNumbers", "tabs.qfa", "registry triangles 0\nlattice \"L\" origin 1,4,5\n"},
+    {"TabsMakeTheSeparatorSkipSwallowNumbers", "tabs.qfa",
+     "registry triangles 0\nlattice \"L\" origin 1,4,5\n"},
     // 300 keeps its low 8 bits, -1 gives 255, 65535 does not fit 16 bits and
     // is dropped; "kPolygon " with its space is no mode.
     {"ColorKeepsLowBitsAndModeMatchesExactly", "color_mode.qfa",
@@ -130,7 +131,8 @@ const LoadCase kCases[] = {
     {"UnreadableStatementsAreDropped", "unreadable.qfa",
      "registry triangles 0\nlattice \"L\"\n mesh \"A\" scales 2,2,2\n  vertex 2 1,2,3\n"
      "  texture 1 mode 0 color 0 size 0x0 points 3,4\n"
-     " mesh \"" + kM79 + "\"\n  vertex 4 4,4,4\n"},
+     " mesh \"" +
+         kM79 + "\"\n  vertex 4 4,4,4\n"},
     // The triangle is made before its corners are read: an unreadable index
     // makes none, an unreadable corner or texture keeps the corners before it.
     {"UnreadableTriangleKeepsItsCorners", "triangle_failure.qfa",
@@ -144,7 +146,8 @@ const LoadCase kCases[] = {
      "registry triangles 1\nlattice \"L\"\n mesh \"A\"\n  vertex 1 0,0,0\n"
      "  texture 1 mode 0 color 0 size 0x0\n  triangle 3 corners 1 1 1 texture 1\n"},
     // Meeting the end of the file is no failure; the missing z reads as 0.
-    {"NumbersMissingAtTheEndOfTheFile", "eof_origin.qfa", "registry triangles 0\nlattice \"L\" origin 1,2,0\n"},
+    {"NumbersMissingAtTheEndOfTheFile", "eof_origin.qfa",
+     "registry triangles 0\nlattice \"L\" origin 1,2,0\n"},
     // "Owner:" looks in the current lattice only; a sixth point is dropped.
     {"OwnersAndPoints", "owner_points.qfa",
      "registry triangles 0\nlattice \"L\"\n mesh \"A\"\n mesh \"B\" owner \"A\"\n mesh \"C\"\n"

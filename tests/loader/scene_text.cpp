@@ -94,18 +94,25 @@ std::string SceneText(const FileQF& scene) {
       Pose(out, mesh);
       out << '\n';
       for (const Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
-        out << "  vertex " << v->index << ' ' << v->item->mx << ',' << v->item->my << ',' << v->item->mz << '\n';
+        out << "  vertex " << v->index << ' ' << v->item->mx << ',' << v->item->my << ',' << v->item->mz
+            << '\n';
       }
-      for (const Applicant<TextureQF>* t = mesh.textures; t != nullptr; t = t->Next()) Texture(out, t->index, *t->item);
+      for (const Applicant<TextureQF>* t = mesh.textures; t != nullptr; t = t->Next())
+        Texture(out, t->index, *t->item);
       for (const Applicant<TriangleQF>* t = mesh.triangles; t != nullptr; t = t->Next()) {
         const TriangleQF& triangle = *t->item;
         out << "  triangle " << t->index << " corners";
         for (int i = 0; i < triangle.vertexCount; ++i) {
-          const Applicant<VertexQF>* corner = NodeOf(mesh.vertices, static_cast<const VertexQF*>(triangle.vertices[i]));
+          const Applicant<VertexQF>* corner =
+              NodeOf(mesh.vertices, static_cast<const VertexQF*>(triangle.vertices[i]));
           out << ' ' << (corner != nullptr ? std::to_string(corner->index) : "?");
         }
-        const Applicant<TextureQF>* texture = NodeOf(mesh.textures, static_cast<const TextureQF*>(triangle.texture));
-        out << " texture " << (triangle.texture == nullptr ? "none" : texture != nullptr ? std::to_string(texture->index) : "?")
+        const Applicant<TextureQF>* texture =
+            NodeOf(mesh.textures, static_cast<const TextureQF*>(triangle.texture));
+        out << " texture "
+            << (triangle.texture == nullptr ? "none"
+                : texture != nullptr        ? std::to_string(texture->index)
+                                            : "?")
             << '\n';
       }
     }

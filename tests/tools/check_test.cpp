@@ -18,7 +18,7 @@ namespace {
 
 struct CheckCase {
   const char* name;
-  const char* fixture;  // under data/loader/check/
+  const char* fixture;   // under data/loader/check/
   std::string warnings;  // what it prints, each line after "FILE:"
 };
 
@@ -48,7 +48,8 @@ const CheckCase kCases[] = {
      "1: warning: \"Mesh:\" needs a current lattice; the statement does nothing\n"
      "3: warning: \"Point:\" needs a current texture; the statement does nothing\n"},
     {"OwnerNotFound", "owner.qfa",
-     "3: warning: \"Owner:\" names \"B\", which is no mesh of the current lattice; the owner stays unchanged\n"
+     "3: warning: \"Owner:\" names \"B\", which is no mesh of the current lattice; the owner stays "
+     "unchanged\n"
      "4: warning: a mesh cannot own itself\n"},
     {"TriangleIndicesNotFound", "indices.qfa",
      "7: warning: triangle corner 3: the mesh has no vertex 3; no corner is added\n"
@@ -61,27 +62,33 @@ const CheckCase kCases[] = {
      "10: warning: more than five texture points: this point is dropped\n"
      "11: warning: more than five corners: corner 1 is dropped\n"},
     {"SizeAfterPrefix", "prefix_order.qfa",
-     "4: warning: \"Prefix:\" with a width x height of 0: no texels are read (\"Width:\" and \"Height:\" come "
+     "4: warning: \"Prefix:\" with a width x height of 0: no texels are read (\"Width:\" and \"Height:\" "
+     "come "
      "first)\n"
      "5: warning: \"Width:\" after \"Prefix:\": the texels were read with the earlier size\n"
      "6: warning: \"Height:\" after \"Prefix:\": the texels were read with the earlier size\n"},
     {"ShortOrMissingTexelFile", "texels.qfa",
-     "6: warning: the texel file \"four.raw\" holds 4 bytes of the 8 the texture needs; the texel where it ends "
+     "6: warning: the texel file \"four.raw\" holds 4 bytes of the 8 the texture needs; the texel where it "
+     "ends "
      "is 255, those after it 0\n"
      "7: warning: cannot open the texel file \"none.raw\"; the texture keeps its texels\n"},
     {"UnknownMode", "mode.qfa",
      "4: warning: unknown mode \"Polygon\" (kWireframe, kPolygon or kTexture): the texture is never drawn\n"},
-    {"EndThatEndsNothing", "end.qfa", "2: warning: \"End: Lattice \" ends nothing (Lattice, Mesh or Texture)\n"},
+    {"EndThatEndsNothing", "end.qfa",
+     "2: warning: \"End: Lattice \" ends nothing (Lattice, Mesh or Texture)\n"},
     {"NumbersThatCannotBeRead", "numbers.qfa",
-     "2: warning: \"Origin:\": the second number cannot be read at \"two 3\"; the statement is dropped with the "
+     "2: warning: \"Origin:\": the second number cannot be read at \"two 3\"; the statement is dropped with "
+     "the "
      "rest of its line\n"
-     "3: warning: \"Origin:\": the third number does not fit its field; the statement is dropped with the rest "
+     "3: warning: \"Origin:\": the third number does not fit its field; the statement is dropped with the "
+     "rest "
      "of its line\n"
      "4: warning: \"Origin:\" has too few numbers on its line: the reading of its numbers runs on past the "
      "line's end\n"
      "4: warning: the file ends inside the statement: from its third number on, the numbers read as 0\n"},
     {"NameOver79Characters", "names.qfa",
-     "2: warning: \"Mesh:\" with a name longer than 79 characters; the statement is dropped with the rest of its "
+     "2: warning: \"Mesh:\" with a name longer than 79 characters; the statement is dropped with the rest of "
+     "its "
      "line\n"},
     {"DuplicateNames", "duplicates.qfa",
      "3: warning: duplicate mesh name \"A\" (first on line 2); look-ups find the first\n"
@@ -101,7 +108,8 @@ TEST(Check, DemoSceneIsClean) {
 
 TEST(Check, UnreadableFileGivesTwoAndTheOthersAreStillChecked) {
   std::ostringstream err;
-  EXPECT_EQ(CheckScenes({"data/loader/check/none.qfa", "data/loader/check/unknown.qfa", "data/loader"}, err), 2);
+  EXPECT_EQ(CheckScenes({"data/loader/check/none.qfa", "data/loader/check/unknown.qfa", "data/loader"}, err),
+            2);
   EXPECT_EQ(err.str(),
             "qf check: data/loader/check/none.qfa: cannot read the scene file: No such file or directory\n"
             "data/loader/check/unknown.qfa:2: warning: unknown keyword \"Colour:\"; the line is skipped\n"
@@ -138,7 +146,8 @@ TEST(CheckCommand, ExitStatusTellsCleanWarningsAndUnreadable) {
   const QfRun warned = RunQf("check data/loader/check/unknown.qfa");
   EXPECT_EQ(warned.status, 1);
   EXPECT_EQ(warned.out, "");
-  EXPECT_EQ(warned.err, "data/loader/check/unknown.qfa:2: warning: unknown keyword \"Colour:\"; the line is skipped\n");
+  EXPECT_EQ(warned.err,
+            "data/loader/check/unknown.qfa:2: warning: unknown keyword \"Colour:\"; the line is skipped\n");
 
   EXPECT_EQ(RunQf("check data/loader/check/none.qfa").status, 2);
   EXPECT_EQ(RunQf("check").status, 2);  // no file named
@@ -148,8 +157,9 @@ TEST(CheckCommand, HelpNamesTheUsageAndTheExitStatus) {
   const QfRun help = RunQf("check --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: qf check [OPTIONS] files..."), std::string::npos) << help.out;
-  EXPECT_NE(help.out.find("Exit status: 0 every file is clean, 1 a file has warnings, 2 a file cannot be read."),
-            std::string::npos);
+  EXPECT_NE(
+      help.out.find("Exit status: 0 every file is clean, 1 a file has warnings, 2 a file cannot be read."),
+      std::string::npos);
 }
 
 }  // namespace

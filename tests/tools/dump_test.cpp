@@ -47,7 +47,8 @@ TEST(Dump, UnreadableFileGivesTwo) {
   std::ostringstream err;
   EXPECT_EQ(DumpScene("data/loader/none.qfa", out, err), 2);
   EXPECT_EQ(out.str(), "");
-  EXPECT_EQ(err.str(), "qf dump: data/loader/none.qfa: cannot read the scene file: No such file or directory\n");
+  EXPECT_EQ(err.str(),
+            "qf dump: data/loader/none.qfa: cannot read the scene file: No such file or directory\n");
 }
 
 }  // namespace
