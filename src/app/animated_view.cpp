@@ -19,11 +19,13 @@ constexpr uint32_t kPlainBackground = PackRgb32(51, 51, 102);
 constexpr bigtime_t kLastTurnPause = 30000;
 
 BRect RectOf(const LatticeQF& lattice) {
-  return {static_cast<float>(lattice.left), static_cast<float>(lattice.top), static_cast<float>(lattice.right),
-          static_cast<float>(lattice.bottom)};
+  return {static_cast<float>(lattice.left), static_cast<float>(lattice.top),
+          static_cast<float>(lattice.right), static_cast<float>(lattice.bottom)};
 }
 
-bool Readable(const char* name) { return std::ifstream(name, std::ios::binary).is_open(); }
+bool Readable(const char* name) {
+  return std::ifstream(name, std::ios::binary).is_open();
+}
 
 // The decoded background, or a plain one of the given bounds when the file
 // cannot be read or decoded (said on stderr).
@@ -43,7 +45,8 @@ void CopyPixels(const BBitmap& from, BBitmap& to) {
   const auto bytes = static_cast<size_t>(std::min(from.BytesPerRow(), to.BytesPerRow()));
   for (int32_t y = 0; y < rows; ++y) {
     std::memcpy(static_cast<uint8_t*>(to.Bits()) + static_cast<size_t>(y) * to.BytesPerRow(),
-                static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(), bytes);
+                static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(),
+                bytes);
   }
 }
 
@@ -66,7 +69,8 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
     std::fprintf(stderr, "%s: cannot read the scene file; nothing turns\n", settings.scene);
   } else {
     lattice = renderer->FindLattice(kLatticeName);
-    if (lattice == nullptr) std::fprintf(stderr, "%s: no lattice named \"%s\"; nothing turns\n", settings.scene, kLatticeName);
+    if (lattice == nullptr)
+      std::fprintf(stderr, "%s: no lattice named \"%s\"; nothing turns\n", settings.scene, kLatticeName);
   }
   renderer->DataQF::Rotate(20, 0, 0);
   if (lattice != nullptr) lattice->Scale(2.0f, 2.0f, 2.0f);
@@ -82,7 +86,9 @@ ViewQF::~ViewQF() {
   delete background;
 }
 
-void ViewQF::MessageReceived(BMessage* message) { BView::MessageReceived(message); }
+void ViewQF::MessageReceived(BMessage* message) {
+  BView::MessageReceived(message);
+}
 
 void ViewQF::AttachedToWindow() {
   const BRect r = background->Bounds().OffsetToCopy(0, 0);
@@ -94,7 +100,9 @@ void ViewQF::AttachedToWindow() {
 
 // The orderly stop: the loop ends after its turn, and the window's lock,
 // which the closing window no longer grants, cannot hold it up.
-void ViewQF::DetachedFromWindow() { StopThread(); }
+void ViewQF::DetachedFromWindow() {
+  StopThread();
+}
 
 void ViewQF::StopThread() {
   running = false;
@@ -112,7 +120,9 @@ void ViewQF::Draw(BRect) {
   window->Unlock();
 }
 
-int32_t ViewQF::ThreadEntry(void* data) { return static_cast<ViewQF*>(data)->ThreadProcess(); }
+int32_t ViewQF::ThreadEntry(void* data) {
+  return static_cast<ViewQF*>(data)->ThreadProcess();
+}
 
 int32_t ViewQF::ThreadProcess() {
   while (running) Turn();

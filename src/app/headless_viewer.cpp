@@ -17,4 +17,6 @@ HeadlessViewerQF::HeadlessViewerQF(const char* background, const char* scene)
   window->Redraw();
 }
 
-HeadlessViewerQF::~HeadlessViewerQF() { delete window; }
+HeadlessViewerQF::~HeadlessViewerQF() {
+  delete window;
+}

@@ -142,15 +142,15 @@ int Find(const Image& shot, int maxTurns) {
       bestTurn = turn;
     }
   }
-  std::cerr << "screen_check: no turn up to " << maxTurns << " matches; closest is turn " << bestTurn << " with "
-            << best << " pixels apart\n";
+  std::cerr << "screen_check: no turn up to " << maxTurns << " matches; closest is turn " << bestTurn
+            << " with " << best << " pixels apart\n";
   return 1;
 }
 
 int Compare(const Image& shot, const Image& reference) {
   if (shot.width != reference.width || shot.height != reference.height) {
-    std::cerr << "screen_check: sizes differ: " << shot.width << " x " << shot.height << " and " << reference.width
-              << " x " << reference.height << '\n';
+    std::cerr << "screen_check: sizes differ: " << shot.width << " x " << shot.height << " and "
+              << reference.width << " x " << reference.height << '\n';
     return 1;
   }
   size_t count = 0;
@@ -163,9 +163,11 @@ int Compare(const Image& shot, const Image& reference) {
 }
 
 int WriteShot(const Image& shot, const char* path) {
-  BBitmap bitmap(BRect(0, 0, static_cast<float>(shot.width - 1), static_cast<float>(shot.height - 1)), B_RGB32);
+  BBitmap bitmap(BRect(0, 0, static_cast<float>(shot.width - 1), static_cast<float>(shot.height - 1)),
+                 B_RGB32);
   for (uint32_t y = 0; y < shot.height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bitmap.Bits()) + static_cast<size_t>(y) * bitmap.BytesPerRow());
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(bitmap.Bits()) +
+                                            static_cast<size_t>(y) * bitmap.BytesPerRow());
     for (uint32_t x = 0; x < shot.width; ++x) row[x] = 0xff000000u | shot.pixels[y * shot.width + x];
   }
   std::string error;
@@ -180,7 +182,8 @@ int WriteShot(const Image& shot, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png | png SHOT.xwd OUT.png\n";
+    std::cerr
+        << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png | png SHOT.xwd OUT.png\n";
     return 2;
   }
   const std::string command = argv[1];

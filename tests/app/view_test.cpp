@@ -89,7 +89,8 @@ TEST_F(ViewTest, BuildsWhatTheViewerShows) {
   EXPECT_EQ(view_->ViewBitmap(), view_->background);
   EXPECT_EQ(view_->lattice->scaleX, 2.0f);
   for (int y = 0; y < 360; y += 7) {
-    for (int x = 0; x < 480; x += 7) ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), Pixel32(*view_->background, x, y));
+    for (int x = 0; x < 480; x += 7)
+      ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), Pixel32(*view_->background, x, y));
   }
   const BBitmap& screen = window_->Screen();
   ASSERT_EQ(screen.PixelWidth(), 481);
@@ -136,13 +137,15 @@ TEST_F(ViewTest, LaterTurnsCompositeEveryLatticeInItsRectangleOverTheBackground)
       for (int x = 0; x < 480; ++x) {
         if (Inside(rects, x, y)) screen[y * 481 + x] = Pixel32(compose, x, y);
         if (turn == 1) continue;
-        const uint32_t expected = Inside(rects, x, y) ? Over(x, y, Pixel32(background, x, y)) : Pixel32(background, x, y);
+        const uint32_t expected =
+            Inside(rects, x, y) ? Over(x, y, Pixel32(background, x, y)) : Pixel32(background, x, y);
         ASSERT_EQ(Pixel32(compose, x, y), expected) << "turn " << turn << " at " << x << ", " << y;
       }
     }
     for (int y = 0; y < 361; ++y) {
       for (int x = 0; x < 481; ++x) {
-        ASSERT_EQ(Pixel32(window_->Screen(), x, y), screen[y * 481 + x]) << "turn " << turn << " at " << x << ", " << y;
+        ASSERT_EQ(Pixel32(window_->Screen(), x, y), screen[y * 481 + x])
+            << "turn " << turn << " at " << x << ", " << y;
       }
     }
   }
@@ -152,7 +155,8 @@ TEST_F(ViewTest, LaterTurnsCompositeEveryLatticeInItsRectangleOverTheBackground)
   for (const PixelRect& r : rects) {
     int drawn = 0;
     for (int y = std::max(r.top, 0); y <= std::min(r.bottom, 359); ++y) {
-      for (int x = std::max(r.left, 0); x <= std::min(r.right, 479); ++x) drawn += Index8(*view_->renderBitmap, x, y) != 255;
+      for (int x = std::max(r.left, 0); x <= std::min(r.right, 479); ++x)
+        drawn += Index8(*view_->renderBitmap, x, y) != 255;
     }
     EXPECT_GT(drawn, 100) << "rectangle " << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom;
   }
@@ -181,7 +185,9 @@ class BadFilesTest : public ViewTest {
     ViewTest::TearDown();
     fs::remove_all(folder_);
   }
-  void Write(const char* name, const std::string& text) { std::ofstream(folder_ / name, std::ios::binary) << text; }
+  void Write(const char* name, const std::string& text) {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
   void Copy(const char* from, const char* to) { fs::copy_file(fs::absolute(from), folder_ / to); }
   fs::path folder_;
 };

@@ -2,16 +2,17 @@
 # End-to-end test of the viewer on a real X server (Xvfb): runs quillfen in
 # the assets folder, takes screenshots of its window with xwd, checks each
 # against qf render --png for the turn count it shows (the lattice turns, so
-# the count is found, not assumed), closes it with Escape and then with
-# SIGTERM, and wants exit code 0 within a second each time.
+# the count is found, not assumed), then closes it three times over: with
+# Escape, with the close box (WM_DELETE_WINDOW) and with SIGTERM, and wants
+# exit code 0 within a second each time.
 #
-#   xvfb_test.sh QUILLFEN QF SCREEN_CHECK ASSETS [SCREENSHOT.png]
+#   xvfb_test.sh QUILLFEN QF SCREEN_CHECK X_CLOSE ASSETS [SCREENSHOT.png]
 #
 # With SCREENSHOT.png the first screenshot is also written there. Exits 77
 # (skipped) when Xvfb, xwd or xdotool is missing, except under CI.
 set -euo pipefail
 
-quillfen=$1 qf=$2 check=$3 assets=$4 save=${5:-}
+quillfen=$1 qf=$2 check=$3 x_close=$4 assets=$5 save=${6:-}
 for tool in Xvfb xwd xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     # CI installs them (scripts/bootstrap): there the test never skips.
@@ -114,6 +115,11 @@ echo "xvfb_test: ${shot_turn[1]} turns in the first $(calc "${shot_time[1]} - $s
 xdotool windowfocus --sync "$window"
 xdotool key Escape
 expect_clean_exit "Escape"
+
+start_viewer
+sleep 0.5
+"$x_close" "$window"
+expect_clean_exit "the close box"
 
 start_viewer
 sleep 0.5

@@ -1,9 +1,9 @@
 // The 8-bit system colour map and the B_RGB32 byte order.
+#include "app/platform/color_map.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "app/platform/color_map.h"
 
 namespace {
 
@@ -21,11 +21,8 @@ TEST(ColorMap, CubeGreyRampAndTransparentIndex) {
       {180, 255, 0, 0},      // 5 * 36
       {215, 255, 255, 255},  // last of the cube
       {216, 6, 6, 6},        // grey ramp: (k + 1) * 255 / 40, truncated
-      {217, 12, 12, 12},
-      {218, 19, 19, 19},
-      {235, 127, 127, 127},
-      {254, 248, 248, 248},  // last grey
-      {255, 0, 0, 0},        // transparent index, black when copied
+      {217, 12, 12, 12},    {218, 19, 19, 19}, {235, 127, 127, 127}, {254, 248, 248, 248},  // last grey
+      {255, 0, 0, 0},  // transparent index, black when copied
   };
   for (const Case& c : cases) {
     const uint32_t pixel = kSystemColorMap[c.index];

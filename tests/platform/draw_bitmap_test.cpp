@@ -1,5 +1,7 @@
 // DrawBitmap: the copy and over modes through the colour map, and the
 // clipping of both rectangles to both bitmaps and to the view.
+#include "app/platform/draw_bitmap.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "app/platform/application.h"
 #include "app/platform/color_map.h"
-#include "app/platform/draw_bitmap.h"
 #include "app/platform/headless_display.h"
 #include "app/platform/window.h"
 #include "pixels.h"
@@ -33,7 +34,8 @@ TEST(DrawBitmap, CopyAndOverThroughTheColorMap) {
     BBitmap target(BRect(0, 0, 4, 0), B_RGB32);
     Fill32(target, kMarker);
     DrawBitmapRect(source, {0, 0, 4, 0}, target, {0, 0, 4, 0}, {0, 0, 4, 0}, c.mode);
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(Pixel32(target, x, 0), c.expected[x]) << "mode " << c.mode << " x " << x;
+    for (int x = 0; x < 5; ++x)
+      EXPECT_EQ(Pixel32(target, x, 0), c.expected[x]) << "mode " << c.mode << " x " << x;
   }
 }
 
@@ -57,7 +59,8 @@ TEST(DrawBitmap, ThirtyTwoBitCopyAndEightBitTargets) {
   DrawBitmapRect(indexed, {0, 0, 1, 0}, indexedTarget, {0, 0, 1, 0}, {0, 0, 1, 0}, B_OP_OVER);
   EXPECT_EQ(Index8(indexedTarget, 0, 0), 9);
   EXPECT_EQ(Index8(indexedTarget, 1, 0), 7);
-  EXPECT_TRUE(DrawBitmapRect(source, {0, 0, 1, 1}, indexedTarget, {0, 0, 1, 1}, {0, 0, 1, 0}, B_OP_COPY).IsEmpty());
+  EXPECT_TRUE(
+      DrawBitmapRect(source, {0, 0, 1, 1}, indexedTarget, {0, 0, 1, 1}, {0, 0, 1, 0}, B_OP_COPY).IsEmpty());
 }
 
 // The plain meaning of a draw, pixel by pixel: a target pixel of the
@@ -118,7 +121,8 @@ TEST(DrawBitmap, ClipsBothRectanglesToBothBitmapsAndTheView) {
   };
   BBitmap source(BRect(0, 0, 5, 4), B_CMAP8);
   for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 6; ++x) Index8(source, x, y) = (x + y) % 4 == 0 ? 255 : static_cast<uint8_t>(7 * x + 40 * y);
+    for (int x = 0; x < 6; ++x)
+      Index8(source, x, y) = (x + y) % 4 == 0 ? 255 : static_cast<uint8_t>(7 * x + 40 * y);
   }
   for (const Case& c : cases) {
     for (const drawing_mode mode : {B_OP_COPY, B_OP_OVER}) {
@@ -180,7 +184,8 @@ TEST(DrawBitmap, BackdropIsTiledOverTheView) {
   ASSERT_EQ(screen.PixelWidth(), 7);
   ASSERT_EQ(screen.PixelHeight(), 5);
   for (int y = 0; y < 5; ++y) {
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(Pixel32(screen, x, y), Pixel32(backdrop, x % 3, y % 2)) << x << ", " << y;
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(Pixel32(screen, x, y), Pixel32(backdrop, x % 3, y % 2)) << x << ", " << y;
     EXPECT_EQ(Pixel32(screen, 6, y), 0u) << "outside every view nothing is painted";
   }
   delete window;

@@ -10,10 +10,13 @@
 namespace {
 
 // Tests run in the tests folder.
-std::string Fixture(const char* name) { return std::string("platform/data/") + name; }
+std::string Fixture(const char* name) {
+  return std::string("platform/data/") + name;
+}
 
 TEST(Jpeg, DecodesToExactDimensionsAsOpaqueRgb32) {
-  std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(Fixture("gradient_37x23.jpeg").c_str(), nullptr));
+  std::unique_ptr<BBitmap> bitmap(
+      BTranslationUtils::GetBitmap(Fixture("gradient_37x23.jpeg").c_str(), nullptr));
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->ColorSpace(), B_RGB32);
   EXPECT_EQ(bitmap->Bounds().left, 0);
@@ -45,7 +48,8 @@ TEST(Jpeg, GreyImageBecomesRgb) {
 
 TEST(Jpeg, WhatCannotBeDecodedGivesNull) {
   const char* names[] = {"text.jpeg", "missing.jpeg"};
-  for (const char* name : names) EXPECT_EQ(BTranslationUtils::GetBitmap(Fixture(name).c_str(), nullptr), nullptr) << name;
+  for (const char* name : names)
+    EXPECT_EQ(BTranslationUtils::GetBitmap(Fixture(name).c_str(), nullptr), nullptr) << name;
   EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr, nullptr), nullptr);
 }
 

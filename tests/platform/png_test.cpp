@@ -27,7 +27,9 @@ std::vector<uint8_t> ReadRgbPng(const std::string& path, uint32_t* width, uint32
   return pixels;
 }
 
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).string();
+}
 
 TEST(Png, Rgb32AndIndexedBitmapsReadBackExactly) {
   BBitmap rgb(BRect(0, 0, 2, 1), B_RGB32);
@@ -55,8 +57,8 @@ TEST(Png, Rgb32AndIndexedBitmapsReadBackExactly) {
     ASSERT_EQ(width, 3u);
     ASSERT_EQ(height, 2u);
     for (size_t i = 0; i < 6; ++i) {
-      const uint32_t got = 0xff000000u | (uint32_t{pixels[i * 3]} << 16) | (uint32_t{pixels[i * 3 + 1]} << 8) |
-                           pixels[i * 3 + 2];
+      const uint32_t got = 0xff000000u | (uint32_t{pixels[i * 3]} << 16) |
+                           (uint32_t{pixels[i * 3 + 1]} << 8) | pixels[i * 3 + 2];
       EXPECT_EQ(got, c.expected[i]) << "pixel " << i;
     }
   }

@@ -15,7 +15,9 @@ constexpr bigtime_t kPumpTimeout = 10000;
 
 volatile std::sig_atomic_t gQuitSignal = 0;
 
-extern "C" void OnQuitSignal(int) { gQuitSignal = 1; }
+extern "C" void OnQuitSignal(int) {
+  gQuitSignal = 1;
+}
 
 // SIGINT and SIGTERM ask the application to quit while Run runs.
 class QuitSignals {
@@ -43,7 +45,9 @@ class QuitSignals {
 }  // namespace
 
 BApplication::BApplication(const char* signature, std::unique_ptr<PlatformDisplay> display)
-    : BLooper("application"), signature_(signature != nullptr ? signature : ""), display_(std::move(display)) {
+    : BLooper("application"),
+      signature_(signature != nullptr ? signature : ""),
+      display_(std::move(display)) {
   be_app = this;
 }
 

@@ -12,7 +12,9 @@ PixelRect Intersect(PixelRect a, PixelRect b) {
           std::min(a.bottom, b.bottom)};
 }
 
-PixelRect Whole(const BBitmap& bitmap) { return {0, 0, bitmap.PixelWidth() - 1, bitmap.PixelHeight() - 1}; }
+PixelRect Whole(const BBitmap& bitmap) {
+  return {0, 0, bitmap.PixelWidth() - 1, bitmap.PixelHeight() - 1};
+}
 
 template <class From, class To>
 void CopyRows(const BBitmap& source, PixelRect from, BBitmap& target, int32_t dx, int32_t dy,
@@ -21,7 +23,8 @@ void CopyRows(const BBitmap& source, PixelRect from, BBitmap& target, int32_t dx
   auto* targetBytes = static_cast<uint8_t*>(target.Bits());
   const int32_t count = from.Width();
   for (int32_t y = from.top; y <= from.bottom; ++y) {
-    const auto* row = reinterpret_cast<const From*>(sourceBytes + static_cast<ptrdiff_t>(y) * source.BytesPerRow());
+    const auto* row =
+        reinterpret_cast<const From*>(sourceBytes + static_cast<ptrdiff_t>(y) * source.BytesPerRow());
     auto* out = reinterpret_cast<To*>(targetBytes + static_cast<ptrdiff_t>(y + dy) * target.BytesPerRow());
     kernel(row + from.left, out + from.left + dx, count);
   }

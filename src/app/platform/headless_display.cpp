@@ -4,7 +4,9 @@
 
 #include "app/platform/window.h"
 
-void HeadlessDisplay::RequestPresent(BWindow* window) { window->FramePresented(window->RequestedFrames()); }
+void HeadlessDisplay::RequestPresent(BWindow* window) {
+  window->FramePresented(window->RequestedFrames());
+}
 
 void HeadlessDisplay::Pump(BApplication*, bigtime_t timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
@@ -20,4 +22,6 @@ void HeadlessDisplay::Wake() {
   woken_.notify_one();
 }
 
-std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() { return std::make_unique<HeadlessDisplay>(); }
+std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() {
+  return std::make_unique<HeadlessDisplay>();
+}

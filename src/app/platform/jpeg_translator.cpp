@@ -16,7 +16,8 @@ std::vector<unsigned char> ReadFile(const char* name) {
   if (file == nullptr) return bytes;
   unsigned char buffer[65536];
   size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
   std::fclose(file);
   return bytes;
 }
@@ -41,8 +42,8 @@ BBitmap* BTranslationUtils::GetBitmap(const void* data, size_t size) {
   int subsampling = 0;
   int colorspace = 0;
   BBitmap* bitmap = nullptr;
-  if (tjDecompressHeader3(decoder, jpeg, length, &width, &height, &subsampling, &colorspace) == 0 && width > 0 &&
-      height > 0 && width <= kMaxSide && height <= kMaxSide) {
+  if (tjDecompressHeader3(decoder, jpeg, length, &width, &height, &subsampling, &colorspace) == 0 &&
+      width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide) {
     bitmap = new BBitmap(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32);
     // B_RGB32 is B, G, R, A in memory: TurboJPEG's BGRX, with A set after.
     // A warning (a truncated file, say) still leaves a whole image: what the

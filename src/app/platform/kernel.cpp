@@ -81,7 +81,9 @@ status_t wait_for_thread(thread_id thread, int32_t* exitValue) {
   return B_OK;
 }
 
-thread_id find_thread(const char*) { return tCurrent; }
+thread_id find_thread(const char*) {
+  return tCurrent;
+}
 
 status_t snooze(bigtime_t microseconds) {
   if (microseconds > 0) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));

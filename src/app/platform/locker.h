@@ -18,7 +18,7 @@ class BLocker {
   // Waits for the lock; true once the calling thread holds it.
   bool Lock();
   void Unlock();
-  bool IsLocked() const;  // by the calling thread
+  bool IsLocked() const;       // by the calling thread
   int32_t CountLocks() const;  // the calling thread's nesting depth, 0 if it does not hold it
 
   // From now on, threads other than the holder get false from Lock.

@@ -25,7 +25,9 @@ status_t BLooper::PostMessage(BMessage* message) {
 
 void BLooper::MessageReceived(BMessage*) {}
 
-bool BLooper::QuitRequested() { return true; }
+bool BLooper::QuitRequested() {
+  return true;
+}
 
 bool BLooper::NextMessage(BMessage* message, bigtime_t timeout) {
   std::unique_lock<std::mutex> lock(queueMutex_);

@@ -14,7 +14,8 @@ namespace {
 
 // One row as R, G, B bytes.
 void RowToRgb(const BBitmap& bitmap, int32_t y, std::vector<png_byte>& out) {
-  const auto* row = static_cast<const uint8_t*>(bitmap.Bits()) + static_cast<size_t>(y) * bitmap.BytesPerRow();
+  const auto* row =
+      static_cast<const uint8_t*>(bitmap.Bits()) + static_cast<size_t>(y) * bitmap.BytesPerRow();
   for (int32_t x = 0; x < bitmap.PixelWidth(); ++x) {
     uint32_t pixel = 0;
     if (bitmap.ColorSpace() == B_CMAP8) {
@@ -42,8 +43,9 @@ bool Encode(std::FILE* file, const BBitmap& bitmap, std::vector<png_byte>& row) 
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.PixelWidth()), static_cast<png_uint_32>(bitmap.PixelHeight()),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.PixelWidth()),
+               static_cast<png_uint_32>(bitmap.PixelHeight()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int32_t y = 0; y < bitmap.PixelHeight(); ++y) {
     RowToRgb(bitmap, y, row);

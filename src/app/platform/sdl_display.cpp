@@ -75,11 +75,13 @@ class SdlDisplay : public PlatformDisplay {
     port.window = window;
     const BBitmap& screen = window->Screen();
     const BRect frame = window->Frame();
-    port.sdlWindow = SDL_CreateWindow(window->Title(), static_cast<int>(frame.left), static_cast<int>(frame.top),
-                                      screen.PixelWidth(), screen.PixelHeight(), SDL_WINDOW_HIDDEN);
+    port.sdlWindow =
+        SDL_CreateWindow(window->Title(), static_cast<int>(frame.left), static_cast<int>(frame.top),
+                         screen.PixelWidth(), screen.PixelHeight(), SDL_WINDOW_HIDDEN);
     if (port.sdlWindow != nullptr) {
       port.renderer = SDL_CreateRenderer(port.sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-      if (port.renderer == nullptr) port.renderer = SDL_CreateRenderer(port.sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+      if (port.renderer == nullptr)
+        port.renderer = SDL_CreateRenderer(port.sdlWindow, -1, SDL_RENDERER_SOFTWARE);
     }
     if (port.renderer != nullptr) {
       // ARGB8888 is the 32-bit word 0xAARRGGBB: B_RGB32's layout.
@@ -101,7 +103,8 @@ class SdlDisplay : public PlatformDisplay {
   void HideWindow(BWindow* window) override { Push(hideEvent_, window); }
 
   void DestroyWindow(BWindow* window) override {
-    auto found = std::find_if(ports_.begin(), ports_.end(), [window](const Port& p) { return p.window == window; });
+    auto found =
+        std::find_if(ports_.begin(), ports_.end(), [window](const Port& p) { return p.window == window; });
     if (found == ports_.end()) return;
     Release(*found);
     ports_.erase(found);
@@ -200,4 +203,6 @@ class SdlDisplay : public PlatformDisplay {
 
 }  // namespace
 
-std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() { return std::make_unique<SdlDisplay>(); }
+std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() {
+  return std::make_unique<SdlDisplay>();
+}

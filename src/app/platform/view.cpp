@@ -45,7 +45,8 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where) {
   DrawBitmap(bitmap, source, source.OffsetToCopy(where.x, where.y));
 }
 
-void BView::SetViewBitmap(const BBitmap* bitmap, BRect source, BRect destination, uint32_t, uint32_t options) {
+void BView::SetViewBitmap(const BBitmap* bitmap, BRect source, BRect destination, uint32_t,
+                          uint32_t options) {
   viewBitmap_ = bitmap;
   viewSource_ = source;
   viewDestination_ = destination;

@@ -83,7 +83,9 @@ void BWindow::Show() {
   resume_thread(thread_);
 }
 
-void BWindow::Quit() { PostMessage(kQuitWindow); }
+void BWindow::Quit() {
+  PostMessage(kQuitWindow);
+}
 
 int32_t BWindow::ThreadEntry(void* data) {
   static_cast<BWindow*>(data)->Loop();
