@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/platform/application.h"
@@ -188,6 +189,31 @@ TEST(DrawBitmap, BackdropIsTiledOverTheView) {
       EXPECT_EQ(Pixel32(screen, x, y), Pixel32(backdrop, x % 3, y % 2)) << x << ", " << y;
     EXPECT_EQ(Pixel32(screen, 6, y), 0u) << "outside every view nothing is painted";
   }
+  delete window;
+}
+
+TEST(DrawBitmap, BackdropIsPaintedWhenSetAndShowKeepsWhatWasDrawn) {
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  auto* window = new BWindow(BRect(0, 0, 3, 3), "W", B_TITLED_WINDOW, 0);
+  auto* view = new BView(BRect(0, 0, 3, 3), "v", B_FOLLOW_NONE, B_WILL_DRAW);
+  window->AddChild(view);
+  BBitmap backdrop(BRect(0, 0, 3, 3), B_RGB32);
+  Fill32(backdrop, 0xff445566);
+  view->SetViewBitmap(&backdrop, BRect(0, 0, 3, 3), BRect(0, 0, 3, 3));
+  EXPECT_EQ(Pixel32(window->Screen(), 2, 2), 0xff445566u) << "painted when set";
+
+  BBitmap dot(BRect(0, 0, 0, 0), B_CMAP8);
+  Index8(dot, 0, 0) = 5;
+  ASSERT_TRUE(window->Lock());
+  view->DrawBitmap(&dot, BPoint(1, 1));
+  window->Unlock();
+  const uint64_t before = window->RequestedFrames();
+  window->Show();
+  while (window->RequestedFrames() == before) std::this_thread::yield();  // the views' first Draw
+  ASSERT_TRUE(window->Lock());
+  EXPECT_EQ(Pixel32(window->Screen(), 1, 1), kSystemColorMap[5]) << "Show painted over a copy";
+  EXPECT_EQ(Pixel32(window->Screen(), 2, 2), 0xff445566u);
+  window->Unlock();
   delete window;
 }
 

@@ -51,6 +51,7 @@ void BView::SetViewBitmap(const BBitmap* bitmap, BRect source, BRect destination
   viewSource_ = source;
   viewDestination_ = destination;
   viewOptions_ = options;
+  if (window_ != nullptr) window_->RepaintBackdrop(this);
 }
 
 // The backdrop, clipped to the view and to clip (both in the screen's

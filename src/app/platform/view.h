@@ -62,9 +62,9 @@ class BView {
   void DrawBitmap(const BBitmap* bitmap, BPoint where);
 
   // The backdrop that the window paints beneath the view whenever it redraws
-  // it: the source rectangle of bitmap at the destination, repeated over the
-  // whole view with B_TILE_BITMAP. The bitmap is not owned and must outlive
-  // the view or be cleared.
+  // it (and at once, in a window): the source rectangle of bitmap at the
+  // destination, repeated over the whole view with B_TILE_BITMAP. The bitmap
+  // is not owned and must outlive the view or be cleared.
   void SetViewBitmap(const BBitmap* bitmap, BRect source, BRect destination,
                      uint32_t follow = B_FOLLOW_TOP_LEFT, uint32_t options = B_TILE_BITMAP);
   void ClearViewBitmap() { viewBitmap_ = nullptr; }

@@ -11,7 +11,7 @@ namespace {
 
 // Messages the window sends itself.
 constexpr uint32_t kQuitWindow = 0x5f515557;  // '_QUW': close without asking
-constexpr uint32_t kUpdate = 0x5f555044;      // '_UPD': redraw the views
+constexpr uint32_t kUpdate = 0x5f555044;      // '_UPD': run the views' Draw
 
 // A frame that the display does not show within this time is not waited
 // for any longer (a display that stopped presenting cannot hold a drawer).
@@ -110,7 +110,7 @@ void BWindow::Loop() {
         }
         break;
       case kUpdate:
-        Redraw();
+        DrawViews();
         break;
       default:
         MessageReceived(&message);
@@ -157,6 +157,23 @@ void BWindow::Redraw() {
   screenDrawn_ = true;
   for (BView* view : children_) view->Draw(view->Bounds());
   Unlock();
+}
+
+void BWindow::RepaintBackdrop(const BView* view) {
+  if (!Lock()) return;
+  if (!screenDrawn_) WaitForFrame();
+  {
+    std::lock_guard<std::mutex> lock(screenMutex_);
+    view->PaintBackdrop(screen_, {0, 0, screen_.PixelWidth() - 1, screen_.PixelHeight() - 1});
+  }
+  screenDrawn_ = true;
+  Unlock();
+}
+
+void BWindow::DrawViews() {
+  if (!screenDrawn_) WaitForFrame();
+  screenDrawn_ = true;  // the first frame is shown even when no view draws
+  for (BView* view : children_) view->Draw(view->Bounds());
 }
 
 void BWindow::DrawOnScreen(const BBitmap& bitmap, PixelRect from, PixelRect to, PixelRect clip,

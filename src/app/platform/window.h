@@ -59,6 +59,10 @@ class BWindow : public BLooper {
   void Unlock() override;
 
   // Paints every view's backdrop and runs its Draw, on the calling thread.
+  // The window does it itself only where it must: a view's backdrop is
+  // painted when it is set, and Show runs the views' Draw; what is drawn on
+  // the screen stays there, so copies made before the window is shown are
+  // not painted over.
   void Redraw();
 
   bool IsClosed() const { return Locker().IsClosed(); }
@@ -89,6 +93,8 @@ class BWindow : public BLooper {
   static int32_t ThreadEntry(void* data);
   void Loop();
   void Close();
+  void DrawViews();
+  void RepaintBackdrop(const BView* view);
   void DrawOnScreen(const BBitmap& bitmap, PixelRect from, PixelRect to, PixelRect clip, drawing_mode mode);
   void WaitForFrame();
 
