@@ -1,0 +1,61 @@
+// libFuzzer target for the whole frame: every input is a scene file, loaded
+// by the renderer, placed as the viewer places it and turned three times.
+// The surface lies inside a larger bitmap; a write outside the surface's
+// rows and columns changes a guard byte and stops the run.
+//
+//   build/fuzz/fuzz/render_fuzz -rss_limit_mb=4096 fuzz/corpus
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "render/render.h"
+#include "render/startup.h"
+
+namespace {
+
+std::string scenePath;
+
+constexpr int kGuardColumns = 16;
+constexpr int kGuardRows = 8;
+constexpr uint8_t kGuard = 0x5A;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/qf_render_fuzz_XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
+  scenePath = std::string(folder) + "/scene.qfa";
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(scenePath.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+
+  BBitmap bitmap(BRect(0, 0, 479 + kGuardColumns, 359 + kGuardRows), B_CMAP8);
+  auto* bits = static_cast<uint8_t*>(bitmap.Bits());
+  const int pitch = bitmap.BytesPerRow();
+  RenderQF renderer(BRect(0, 0, 479, 359), "fuzz", &bitmap);
+  if (!renderer.Load(scenePath.c_str())) return 0;
+  LatticeQF* lattice = startup::PlaceScene(renderer);
+  for (int turn = 0; turn < 3; ++turn) {
+    for (int i = 0; i < pitch * (360 + kGuardRows); ++i) bits[i] = kGuard;
+    startup::TurnLattice(lattice);
+    startup::BoundLattices(renderer);
+    renderer.Render();
+    // The erase covers whole rows of the pitch; the rows below it are guards.
+    for (int y = 0; y < 360 + kGuardRows; ++y) {
+      for (int x = 0; x < pitch; ++x) {
+        if (x < 480 && y < 360) continue;
+        if (bits[y * pitch + x] != (y < 360 ? 255 : kGuard)) std::abort();
+      }
+    }
+  }
+  return 0;
+}
