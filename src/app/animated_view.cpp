@@ -1,9 +1,9 @@
 #include "app/animated_view.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "app/platform/color_map.h"
 #include "app/platform/draw_bitmap.h"
@@ -23,16 +23,21 @@ BRect RectOf(const LatticeQF& lattice) {
           static_cast<float>(lattice.right), static_cast<float>(lattice.bottom)};
 }
 
-bool Readable(const char* name) {
-  return std::ifstream(name, std::ios::binary).is_open();
+// Why a file cannot be read, or null when it can.
+const char* ReadFailure(const char* name) {
+  std::FILE* file = std::fopen(name, "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  return nullptr;
 }
 
 // The decoded background, or a plain one of the given bounds when the file
 // cannot be read or decoded (said on stderr).
 BBitmap* LoadBackground(const char* name, BRect bounds) {
   if (BBitmap* image = BTranslationUtils::GetBitmap(name, nullptr)) return image;
+  const char* failure = ReadFailure(name);
   std::fprintf(stderr, "%s: %s; the background is plain\n", name,
-               Readable(name) ? "not an image that can be decoded" : std::strerror(ENOENT));
+               failure != nullptr ? failure : "not an image that can be decoded");
   auto* plain = new BBitmap(bounds, B_RGB32);
   FillRect32(*plain, {0, 0, plain->PixelWidth() - 1, plain->PixelHeight() - 1}, kPlainBackground);
   return plain;

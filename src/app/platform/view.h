@@ -10,8 +10,8 @@ class BBitmap;
 class BWindow;
 
 inline constexpr uint32_t B_FOLLOW_NONE = 0;
-inline constexpr uint32_t B_FOLLOW_LEFT = 0x0002;
-inline constexpr uint32_t B_FOLLOW_TOP = 0x1000;
+inline constexpr uint32_t B_FOLLOW_LEFT = 0x0202;
+inline constexpr uint32_t B_FOLLOW_TOP = 0x1010;
 inline constexpr uint32_t B_FOLLOW_TOP_LEFT = B_FOLLOW_TOP | B_FOLLOW_LEFT;
 
 inline constexpr uint32_t B_WILL_DRAW = 0x20000000;
