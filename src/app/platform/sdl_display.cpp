@@ -41,6 +41,11 @@ class SdlDisplay : public PlatformDisplay {
       error_ = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
       return;
     }
+    // Only the desktop's own drivers are tried, so that a failure says what
+    // went wrong with that one.
+    if (!driverAsked) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error_ = std::string("no display (") + SDL_GetError() + ")";
       return;
