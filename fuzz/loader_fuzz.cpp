@@ -7,14 +7,12 @@
 //
 // A texture can ask for up to 32767 x 32767 texels, a 1 GiB buffer, which the
 // loader makes as the format says; -rss_limit_mb leaves room for a few.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "loader/file.h"
+#include "scene_input.h"
 
 namespace {
 
@@ -28,17 +26,11 @@ struct Quiet : ListenerQF {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/qf_loader_fuzz_XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
-  scenePath = std::string(folder) + "/scene.qfa";
-  return 0;
+  return fuzz::EnterScratchFolder("qf_loader_fuzz", scenePath) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(scenePath.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!fuzz::WriteScene(scenePath, data, size)) return 0;
 
   FileQF plain;
   plain.Load(scenePath.c_str());

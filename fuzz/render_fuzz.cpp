@@ -4,16 +4,14 @@
 // rows and columns changes a guard byte and stops the run.
 //
 //   build/fuzz/fuzz/render_fuzz -rss_limit_mb=4096 fuzz/corpus
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "render/render.h"
 #include "render/startup.h"
+#include "scene_input.h"
 
 namespace {
 
@@ -26,17 +24,11 @@ constexpr uint8_t kGuard = 0x5A;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/qf_render_fuzz_XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return 1;
-  scenePath = std::string(folder) + "/scene.qfa";
-  return 0;
+  return fuzz::EnterScratchFolder("qf_render_fuzz", scenePath) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(scenePath.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  if (!fuzz::WriteScene(scenePath, data, size)) return 0;
 
   BBitmap bitmap(BRect(0, 0, 479 + kGuardColumns, 359 + kGuardRows), B_CMAP8);
   auto* bits = static_cast<uint8_t*>(bitmap.Bits());

@@ -2,28 +2,10 @@
 // and copying to the window run with the global allocator counting.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 
 #include "app/headless_viewer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -34,9 +16,9 @@ TEST(PerTurn, TurnDoesNotAllocate) {
     HeadlessViewerQF viewer("OxbelKiosk.jpeg", "circumvent.qfa");
     ASSERT_NE(viewer.view->lattice, nullptr);
     viewer.Turn();
-    const long before = allocations.load();
+    const long before = Allocations();
     for (int turn = 0; turn < 50; ++turn) viewer.Turn();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(Allocations() - before, 0);
   }
   std::filesystem::current_path(previous);
 }

@@ -3,28 +3,9 @@
 // global allocator counting.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "app/platform/bitmap.h"
+#include "support/allocation_counter.h"
 #include "synthetic_scene.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -35,13 +16,13 @@ TEST(PerFrame, RenderDoesNotAllocate) {
   LatticeQF* near = BuildGlobe(renderer, "near", 8, 16, 150, 160);  // crosses z = 80 and the edges
   BuildGlobe(renderer, "far", 6, 12, 60, 500);
   renderer.DataQF::Rotate(20, 0, 0);
-  const long before = allocations.load();
+  const long before = Allocations();
   for (int turn = 0; turn < 50; ++turn) {
     near->Rotate(1, 2, 1);
     for (auto* node = renderer.lattices; node != nullptr; node = node->Next()) node->item->Bounds();
     renderer.Render();
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(Allocations() - before, 0);
 }
 
 }  // namespace
