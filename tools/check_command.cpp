@@ -13,14 +13,12 @@
 
 #include "command.h"
 #include "loader/listener.h"
+#include "render/startup.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene_tools.h"
 
 namespace {
-
-// The lattice the viewer turns.
-constexpr const char* kAnimatedLattice = "Tazu";
 
 struct Warning {
   int64_t line;
@@ -144,8 +142,9 @@ class Checker : public ListenerQF {
     for (const int64_t line : crlf) {
       Warn(line, "CR LF line end: the carriage return stays in the last name or word of the line");
     }
-    if (scene.FindLattice(kAnimatedLattice) == nullptr) {
-      Warn(1, std::string("no lattice named \"") + kAnimatedLattice + "\": the viewer turns nothing");
+    if (scene.FindLattice(startup::kAnimatedLattice) == nullptr) {
+      Warn(1,
+           std::string("no lattice named \"") + startup::kAnimatedLattice + "\": the viewer turns nothing");
     }
     std::stable_sort(warnings.begin(), warnings.end(),
                      [](const Warning& a, const Warning& b) { return a.line < b.line; });

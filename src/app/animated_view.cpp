@@ -70,16 +70,13 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
   background = LoadBackground(settings.background, r);
   CopyPixels(*background, *composeBitmap);
 
-  if (!renderer->Load(settings.scene)) {
+  const bool loaded = renderer->Load(settings.scene);
+  lattice = startup::PlaceScene(*renderer);
+  if (!loaded) {
     std::fprintf(stderr, "%s: cannot read the scene file; nothing turns\n", settings.scene);
-  } else {
-    lattice = renderer->FindLattice(kLatticeName);
-    if (lattice == nullptr)
-      std::fprintf(stderr, "%s: no lattice named \"%s\"; nothing turns\n", settings.scene, kLatticeName);
+  } else if (lattice == nullptr) {
+    std::fprintf(stderr, "%s: no lattice named \"%s\"; nothing turns\n", settings.scene, kLatticeName);
   }
-  renderer->DataQF::Rotate(20, 0, 0);
-  if (lattice != nullptr) lattice->Scale(2.0f, 2.0f, 2.0f);
-  renderer->DataQF::Translate(60, 0, 0);
 }
 
 ViewQF::~ViewQF() {
@@ -138,7 +135,7 @@ int32_t ViewQF::ThreadProcess() {
 void ViewQF::Turn() {
   BWindow* window = Window();
   if (window == nullptr || !window->Lock()) return;
-  if (lattice != nullptr) lattice->Rotate(1, 2, 1);
+  startup::TurnLattice(lattice);
   window->Unlock();
 
   if (composeBitmap->Lock()) {

@@ -7,6 +7,7 @@
 #include "app/platform/kernel.h"
 #include "app/platform/view.h"
 #include "render/render.h"
+#include "render/startup.h"
 
 // The animated scene view: the window's one view. It shows the background
 // photograph and, laid over it, the scene the renderer draws, while the
@@ -19,9 +20,9 @@
 // render); copy the rectangles to the window (under the window's lock).
 class ViewQF : public BView {
  public:
-  static constexpr const char* kBackgroundFile = "OxbelKiosk.jpeg";
-  static constexpr const char* kSceneFile = "circumvent.qfa";
-  static constexpr const char* kLatticeName = "Tazu";
+  static constexpr const char* kBackgroundFile = startup::kBackgroundFile;
+  static constexpr const char* kSceneFile = startup::kSceneFile;
+  static constexpr const char* kLatticeName = startup::kAnimatedLattice;
   static constexpr const char* kRendererName = "RenderQF";
   static constexpr const char* kThreadName = "QFAnimate";
 
