@@ -172,10 +172,10 @@ class Checker : public ListenerQF {
       prefixed.insert(note.texture);
       if (note.number <= 0) {
         Warn(note.line, "\"Prefix:\" with a width x height of " + std::to_string(note.number) +
-                            ": no texels are read (\"Width:\" and \"Height:\" come first)");
+                            R"(: no texels are read ("Width:" and "Height:" come first))");
       }
     } else if (keyword == "Width:" || keyword == "Height:") {
-      if (prefixed.count(note.texture) != 0) {
+      if (prefixed.contains(note.texture)) {
         Warn(note.line, Quoted(keyword) + " after \"Prefix:\": the texels were read with the earlier size");
       }
     }

@@ -4,7 +4,9 @@
 
 #include "command.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App qf{"QuillFen scene tool: check, dump and render scene files headlessly", "qf"};
   qf.require_subcommand(1);
   std::vector<Command> commands;
@@ -26,4 +28,15 @@ int main(int argc, char** argv) {
     if (command.app->parsed()) return command.run();
   }
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "qf: " << e.what() << '\n';
+    return 2;
+  }
 }

@@ -40,8 +40,8 @@ bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
 void PrintBounds(const RenderQF& renderer) {
   for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
     const LatticeQF& l = *node->item;
-    std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' '
-              << l.bottom << '\n';
+    std::cout << "bounds " << node->name << ' ' << l.left << ' ' << l.top << ' ' << l.right << ' ' << l.bottom
+              << '\n';
   }
 }
 
@@ -126,7 +126,8 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("--png", options->png,
                   "Run the viewer's whole view and write what its window shows after the last turn\n"
                   "(the background with the lattices' rectangles copied to it, 481 x 361) as PNG");
-  app->add_option("--background", options->background, "Background image for --png, relative to the current directory")
+  app->add_option("--background", options->background,
+                  "Background image for --png, relative to the current directory")
       ->capture_default_str();
   app->footer(
       "Runs in the current directory, like the viewer: texel files named by the scene are found there.\n"

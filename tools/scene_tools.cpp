@@ -50,7 +50,7 @@ std::string Escaped(const std::string& text) {
       out += ch;
     } else if (c < 0x20 || c >= 0x7F) {
       char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02X", c));
       out += hex;
     } else {
       out += ch;

@@ -70,7 +70,7 @@ void ZClipTriangle(TriangleQF* triangle) {
       if (VertexQF* slot = out.Next()) AppendCorner(slot, b, textured);
     }
   }
-  triangle->clipCount = out.overflow ? 0 : static_cast<Coord>(out.count);
+  triangle->clipCount = out.overflow ? Coord{0} : static_cast<Coord>(out.count);
 }
 
 void ZClip(LatticeQF* lattice) {

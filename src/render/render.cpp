@@ -49,7 +49,7 @@ void RenderQF::Render() {
   DrawTriangles();
 }
 
-void RenderQF::Draw(BRect) {
+void RenderQF::Draw(BRect /*updateRect*/) {
   Render();
 }
 

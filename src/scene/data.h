@@ -25,7 +25,7 @@ class DataQF : public MorphQF {
   // The viewer's placement: these hide MorphQF's and pass negated values.
   void Translate(Coord dx, Coord dy, Coord dz);
   void Rotate(Coord ax, Coord ay, Coord az);
-  void Scale(float, float, float) {}
+  void Scale(float /*fx*/, float /*fy*/, float /*fz*/) {}
 
   Entry<TriangleQF>* triangles = nullptr;
   Frame<LatticeQF>* lattices = nullptr;

@@ -21,7 +21,8 @@ void Fill(Image& image, int row, int from, int to, uint8_t value) {
 
 // Writes both images as PGM files beside the test binary when they differ.
 void Dump(const Image& actual, const Image& expected, const char* name) {
-  for (const auto& [image, suffix] : {std::pair{&actual, ".actual.pgm"}, std::pair{&expected, ".expected.pgm"}}) {
+  for (const auto& [image, suffix] :
+       {std::pair{&actual, ".actual.pgm"}, std::pair{&expected, ".expected.pgm"}}) {
     std::ofstream out(std::string(name) + suffix, std::ios::binary);
     out << "P5\n" << kSize << ' ' << kSize << "\n255\n";
     out.write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));

@@ -38,7 +38,7 @@ bool Encode(std::FILE* file, const BBitmap& bitmap, std::vector<png_byte>& row) 
     png_destroy_write_struct(&png, nullptr);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
+  if (setjmp(png_jmpbuf(png))) {  // NOLINT(cert-err52-cpp): libpng reports errors by longjmp
     png_destroy_write_struct(&png, &info);
     return false;
   }

@@ -38,9 +38,9 @@ BWindow::~BWindow() {
   }
   if (!closeDone_) {
     // Never shown, or its thread never ran the close: close it here.
-    Lock();
+    BWindow::Lock();
     Close();
-    Unlock();
+    BWindow::Unlock();
   }
   while (!children_.empty()) {
     BView* view = children_.back();
