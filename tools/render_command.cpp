@@ -2,7 +2,11 @@
 // writes the 8-bit surface or the lattices' rectangles. With --png it runs
 // the viewer's whole view on the headless display and writes what the window
 // would show.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -37,6 +41,23 @@ bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
   return static_cast<bool>(out);
 }
 
+// Why the scene file cannot be read, or an empty string when it can.
+std::string Unreadable(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a scene file";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::strerror(errno);
+  std::fclose(file);
+  return "";
+}
+
+bool SceneReadable(const std::string& path) {
+  const std::string why = Unreadable(path);
+  if (why.empty()) return true;
+  std::cerr << "qf render: " << path << ": cannot read the scene file: " << why << '\n';
+  return false;
+}
+
 void PrintBounds(const RenderQF& renderer) {
   for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
     const LatticeQF& l = *node->item;
@@ -48,10 +69,7 @@ void PrintBounds(const RenderQF& renderer) {
 // The whole view, as the window runs it: the background, N turns of
 // restoring, rendering, compositing and copying, then the window's pixels.
 int RunView(const RenderOptions& options) {
-  if (!std::ifstream(options.scene)) {
-    std::cerr << "qf render: " << options.scene << ": cannot read the scene file\n";
-    return 2;
-  }
+  if (!SceneReadable(options.scene)) return 2;
   const std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap(options.background.c_str(), nullptr));
   if (image == nullptr) {
     std::cerr << "qf render: " << options.background << ": cannot read or decode the background image\n";
@@ -83,6 +101,7 @@ int RunRender(const RenderOptions& options) {
   BBitmap bitmap(frame, B_CMAP8, true, true);
   RenderQF renderer(frame, "RenderQF", &bitmap);
 
+  if (!SceneReadable(options.scene)) return 2;
   if (!renderer.Load(options.scene.c_str())) {
     std::cerr << "qf render: " << options.scene << ": cannot read the scene file\n";
     return 2;
@@ -120,7 +139,7 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->capture_default_str();
   app->add_option("--turns", options->turns, "Turns of the animation to run")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Range(0, INT_MAX));
   app->add_option("--surface", options->surface, "Write the 8-bit surface after the last turn as binary PGM");
   app->add_flag("--bounds", options->bounds, "Print each lattice's rectangle after the last turn");
   app->add_option("--png", options->png,

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "run_qf.h"
 #include "scene_tools.h"
 
 namespace {
@@ -117,26 +118,6 @@ TEST(Check, UnreadableFileGivesTwoAndTheOthersAreStillChecked) {
 }
 
 // The command itself: exit status and where its words go.
-struct QfRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-QfRun RunQf(const std::string& arguments) {
-  const std::string base = std::filesystem::temp_directory_path() / ("qf_check_" + std::to_string(getpid()));
-  const std::string command = std::string("'") + QF_BINARY + "' " + arguments + " > '" + base + ".out' 2> '" +
-                              base + ".err' < /dev/null";
-  const int status = std::system(command.c_str());
-  const auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  QfRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(base + ".out"), read(base + ".err")};
-  std::filesystem::remove(base + ".out");
-  std::filesystem::remove(base + ".err");
-  return run;
-}
 
 TEST(CheckCommand, ExitStatusTellsCleanWarningsAndUnreadable) {
   const QfRun clean = RunQf(std::string("check '") + QF_ASSETS + "/circumvent.qfa'");
