@@ -20,6 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+// Closing must end, not be fast: how fast is measured by the Xvfb test and
+// the benchmarks. A loaded two-core machine under a sanitizer takes seconds.
+constexpr auto kNoHang = std::chrono::seconds(20);
 using namespace std::chrono_literals;
 
 // Runs from the fixture folder, as the viewer runs from the assets.
@@ -83,8 +86,21 @@ TEST_F(ThreadedView, RunsAndClosesCleanlyManyTimes) {
     const auto took = Clock::now() - asked;
     closer.join();
     EXPECT_TRUE(turned) << "round " << round;
-    EXPECT_LT(took, 2s) << "round " << round << ": closing took too long";
+    EXPECT_LT(took, kNoHang) << "round " << round << ": closing hung";
     EXPECT_TRUE(app.Windows().empty()) << "round " << round;
+  }
+}
+
+// A quit signal that comes while the window and its threads start, before
+// Run, is kept: Run quits at once instead of the signal ending the process.
+TEST_F(ThreadedView, SignalBeforeRunQuitsAtOnce) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+    auto* window = new WindQF();
+    window->Show();
+    kill(getpid(), signal);
+    app.Run();
+    EXPECT_TRUE(app.Windows().empty());
   }
 }
 
@@ -169,7 +185,7 @@ TEST_F(ThreadedView, ClosesWhenTheDisplayStopsPresenting) {
   });
   app.Run();
   closer.join();
-  EXPECT_LT(Clock::now() - asked, 2s);
+  EXPECT_LT(Clock::now() - asked, kNoHang);
 }
 
 }  // namespace

@@ -19,28 +19,25 @@ extern "C" void OnQuitSignal(int) {
   gQuitSignal = 1;
 }
 
-// SIGINT and SIGTERM ask the application to quit while Run runs.
-class QuitSignals {
- public:
-  QuitSignals() {
-    gQuitSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &oldInterrupt_);
-    sigaction(SIGTERM, &action, &oldTerminate_);
-  }
-  ~QuitSignals() {
-    sigaction(SIGINT, &oldInterrupt_, nullptr);
-    sigaction(SIGTERM, &oldTerminate_, nullptr);
-  }
-  QuitSignals(const QuitSignals&) = delete;
-  QuitSignals& operator=(const QuitSignals&) = delete;
+// SIGINT and SIGTERM ask the application to quit, for the whole life of the
+// application object: a signal that comes before Run (while the window and
+// its threads start) is kept, and Run quits at once.
+struct sigaction gOldInterrupt {};
+struct sigaction gOldTerminate {};
 
- private:
-  struct sigaction oldInterrupt_ {};
-  struct sigaction oldTerminate_ {};
-};
+void CatchQuitSignals() {
+  gQuitSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gOldInterrupt);
+  sigaction(SIGTERM, &action, &gOldTerminate);
+}
+
+void ReleaseQuitSignals() {
+  sigaction(SIGINT, &gOldInterrupt, nullptr);
+  sigaction(SIGTERM, &gOldTerminate, nullptr);
+}
 
 }  // namespace
 
@@ -49,15 +46,16 @@ BApplication::BApplication(const char* signature, std::unique_ptr<PlatformDispla
       signature_(signature != nullptr ? signature : ""),
       display_(std::move(display)) {
   be_app = this;
+  CatchQuitSignals();
 }
 
 BApplication::~BApplication() {
   CloseWindows();
+  ReleaseQuitSignals();
   if (be_app == this) be_app = nullptr;
 }
 
 void BApplication::Run() {
-  const QuitSignals signals;
   quitting_ = false;
   while (!quitting_) {
     display_->Pump(this, kPumpTimeout);
