@@ -391,11 +391,11 @@ void FileQF::SetPoint() {
   Coord u = 0, v = 0;
   if (!(ReadI16(u) && SkipSeparator() && ReadI16(v) && SkipLine())) return Abandon();
   if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
-  if (texture->pointCount >= TextureQF::kMaxPoints) Tell(NoteQF::kPointDropped, "", u);
-  const bool kept = texture->pointCount < TextureQF::kMaxPoints;
-  // The texture owns its points and frees one it cannot keep.
+  // The texture keeps five points and owns them; a sixth would not be taken,
+  // so none is made for it.
+  if (texture->pointCount >= TextureQF::kMaxPoints) return Tell(NoteQF::kPointDropped, "", u);
   texture->AddVertex(new VertexQF(u, v));
-  if (kept) Tell(NoteQF::kCarried, "", u);
+  Tell(NoteQF::kCarried, "", u);
 }
 
 void FileQF::SetWidth() {

@@ -25,9 +25,5 @@ void TextureQF::AttachPixels(int32_t count) {
 }
 
 void TextureQF::AddVertex(VertexQF* point) {
-  if (pointCount < kMaxPoints) {
-    points[pointCount++] = point;
-  } else {
-    delete point;
-  }
+  if (pointCount < kMaxPoints) points[pointCount++] = point;
 }

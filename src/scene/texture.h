@@ -27,7 +27,7 @@ struct TextureQF {
   int32_t pixelCount = 0;
 
   TextureQF() = default;
-  // Frees the texel buffer and the texture points, which the texture owns.
+  // Frees the texel buffer and the texture points it kept, which it owns.
   ~TextureQF();
   TextureQF(const TextureQF&) = delete;
   TextureQF& operator=(const TextureQF&) = delete;
@@ -40,7 +40,7 @@ struct TextureQF {
   // Replaces the texel buffer by a zero-filled one of count bytes (none for
   // a count of 0 or less: an empty buffer).
   void AttachPixels(int32_t count);
-  // Appends a texture point while fewer than five are held; the texture
-  // takes ownership either way and frees a point it cannot keep.
+  // Appends a texture point while fewer than five are held, and then owns
+  // it. With five held it does nothing: the point stays the caller's.
   void AddVertex(VertexQF* point);
 };

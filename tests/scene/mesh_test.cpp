@@ -19,12 +19,19 @@ TEST(Triangle, KeepsFiveCornersAndFirstTexture) {
   EXPECT_EQ(t.texture, &a);
 }
 
-TEST(Texture, KeepsFivePointsAndOwnsThem) {
-  TextureQF t;
-  for (int i = 0; i < 6; ++i) t.AddVertex(new VertexQF(static_cast<Coord>(i), 0));
-  EXPECT_EQ(t.pointCount, 5);
-  EXPECT_EQ(t.points[4]->sx, 4);
-  // the sixth point is freed at once, the five at destruction (LeakSanitizer)
+// The five kept points are the texture's (freed with it: LeakSanitizer);
+// with five held, a point handed in stays its caller's, untouched.
+TEST(Texture, KeepsFivePointsAndLeavesASixthToItsCaller) {
+  VertexQF sixth(6, 6);
+  {
+    TextureQF t;
+    for (int i = 0; i < 5; ++i) t.AddVertex(new VertexQF(static_cast<Coord>(i), 0));
+    t.AddVertex(&sixth);
+    EXPECT_EQ(t.pointCount, 5);
+    EXPECT_EQ(t.points[4]->sx, 4);
+  }
+  EXPECT_EQ(sixth.sx, 6);
+  EXPECT_EQ(sixth.sy, 6);
 }
 
 TEST(Texture, SetTextureAttachesBufferOfProduct) {
