@@ -3,7 +3,7 @@
 // 4N, the fast texel path against the clamped one).
 #include <benchmark/benchmark.h>
 
-#include "app/platform/bitmap.h"
+#include "kit/bitmap.h"
 #include "render/texture_fill.h"
 #include "synthetic_scene.h"
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/headless_viewer.h"
-#include "app/platform/png_writer.h"
-#include "app/platform/translation_utils.h"
 #include "command.h"
+#include "platform/jpeg/translation_utils.h"
+#include "platform/png/png_writer.h"
 #include "render/render.h"
 #include "render/startup.h"
 

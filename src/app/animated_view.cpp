@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/platform/color_map.h"
-#include "app/platform/draw_bitmap.h"
-#include "app/platform/translation_utils.h"
-#include "app/platform/window.h"
+#include "kit/color_map.h"
+#include "kit/draw_bitmap.h"
+#include "kit/window.h"
+#include "platform/jpeg/translation_utils.h"
 
 namespace {
 

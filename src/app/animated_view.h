@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/platform/bitmap.h"
-#include "app/platform/kernel.h"
-#include "app/platform/view.h"
+#include "kit/bitmap.h"
+#include "kit/kernel.h"
+#include "kit/view.h"
 #include "render/render.h"
 #include "render/startup.h"
 

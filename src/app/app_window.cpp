@@ -1,6 +1,6 @@
 #include "app/app_window.h"
 
-#include "app/platform/application.h"
+#include "kit/application.h"
 
 WindQF::WindQF()
     : BWindow(BRect(100, 100, 580, 460), kTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,

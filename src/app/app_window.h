@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/animated_view.h"
-#include "app/platform/window.h"
+#include "kit/window.h"
 
 // The application's one window, titled "QF", holding the animated view.
 // Closing it quits the application.

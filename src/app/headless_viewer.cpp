@@ -1,7 +1,7 @@
 #include "app/headless_viewer.h"
 
 #include "app/app_window.h"
-#include "app/platform/headless_display.h"
+#include "platform/headless/headless_display.h"
 
 HeadlessViewerQF::HeadlessViewerQF(const char* background, const char* scene)
     : app(std::make_unique<BApplication>("application/x-vnd.tessvane-QuillFen",

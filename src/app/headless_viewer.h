@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/animated_view.h"
-#include "app/platform/application.h"
-#include "app/platform/window.h"
+#include "kit/application.h"
+#include "kit/window.h"
 
 // The viewer without a display: an application on the headless display, a
 // window with the viewer's frame and title, and the animated view in it,

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "app/app_window.h"
-#include "app/platform/application.h"
+#include "kit/application.h"
 
 namespace {
 

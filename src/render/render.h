@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/platform/bitmap.h"
-#include "app/platform/view.h"
+#include "kit/bitmap.h"
+#include "kit/view.h"
 #include "loader/file.h"
 #include "render/surface.h"
 

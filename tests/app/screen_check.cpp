@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/headless_viewer.h"
-#include "app/platform/png_writer.h"
+#include "platform/png/png_writer.h"
 
 namespace {
 

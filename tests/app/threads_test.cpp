@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "app/app_window.h"
-#include "app/platform/application.h"
-#include "app/platform/headless_display.h"
+#include "kit/application.h"
+#include "platform/headless/headless_display.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/platform/translation_utils.h"
-#include "pixels.h"
+#include "platform/jpeg/translation_utils.h"
+#include "support/pixels.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/png_writer.h"
-#include "pixels.h"
+#include "platform/png/png_writer.h"
+#include "support/pixels.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform/bitmap.h"
+#include "kit/bitmap.h"
 #include "render/render.h"
 
 // A small surface with a renderer on it and one triangle whose clip polygon

@@ -3,7 +3,7 @@
 // global allocator counting.
 #include <gtest/gtest.h>
 
-#include "app/platform/bitmap.h"
+#include "kit/bitmap.h"
 #include "support/allocation_counter.h"
 #include "synthetic_scene.h"
 

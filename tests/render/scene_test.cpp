@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/platform/bitmap.h"
+#include "kit/bitmap.h"
 #include "render/render.h"
 
 namespace {

@@ -1,0 +1,109 @@
+#include "kit/application.h"
+
+#include <algorithm>
+#include <csignal>
+
+#include "kit/window.h"
+
+BApplication* be_app = nullptr;
+
+namespace {
+
+// How long Run's thread waits for the display at most before it looks at its
+// own queue and at the signals again.
+constexpr bigtime_t kPumpTimeout = 10000;
+
+volatile std::sig_atomic_t gQuitSignal = 0;
+
+extern "C" void OnQuitSignal(int) {
+  gQuitSignal = 1;
+}
+
+// SIGINT and SIGTERM ask the application to quit, for the whole life of the
+// application object: a signal that comes before Run (while the window and
+// its threads start) is kept, and Run quits at once.
+struct sigaction gOldInterrupt {};
+struct sigaction gOldTerminate {};
+
+void CatchQuitSignals() {
+  gQuitSignal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gOldInterrupt);
+  sigaction(SIGTERM, &action, &gOldTerminate);
+}
+
+void ReleaseQuitSignals() {
+  sigaction(SIGINT, &gOldInterrupt, nullptr);
+  sigaction(SIGTERM, &gOldTerminate, nullptr);
+}
+
+}  // namespace
+
+BApplication::BApplication(const char* signature, std::unique_ptr<PlatformDisplay> display)
+    : BLooper("application"),
+      signature_(signature != nullptr ? signature : ""),
+      display_(std::move(display)) {
+  be_app = this;
+  CatchQuitSignals();
+}
+
+BApplication::~BApplication() {
+  CloseWindows();
+  ReleaseQuitSignals();
+  if (be_app == this) be_app = nullptr;
+}
+
+void BApplication::Run() {
+  quitting_ = false;
+  while (!quitting_) {
+    display_->Pump(this, kPumpTimeout);
+    if (gQuitSignal != 0) {
+      gQuitSignal = 0;
+      PostMessage(B_QUIT_REQUESTED);
+    }
+    BMessage message;
+    while (!quitting_ && NextMessage(&message, 0)) {
+      if (!Lock()) continue;
+      if (message.what == B_QUIT_REQUESTED) {
+        quitting_ = QuitRequested();
+      } else {
+        MessageReceived(&message);
+      }
+      Unlock();
+    }
+  }
+  CloseWindows();
+}
+
+// Closes every window, waits for their threads and deletes them. Drawing
+// into a screen stops waiting for frames first: nothing presents any more.
+void BApplication::CloseWindows() {
+  const std::vector<BWindow*> windows = Windows();
+  for (BWindow* window : windows) {
+    window->StopPacing();
+    window->Quit();
+  }
+  for (BWindow* window : windows) window->WaitForThread();
+  for (BWindow* window : windows) delete window;
+}
+
+void BApplication::AddWindow(BWindow* window) {
+  const std::lock_guard<std::mutex> lock(windowsMutex_);
+  windows_.push_back(window);
+}
+
+void BApplication::RemoveWindow(BWindow* window) {
+  const std::lock_guard<std::mutex> lock(windowsMutex_);
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+}
+
+std::vector<BWindow*> BApplication::Windows() {
+  const std::lock_guard<std::mutex> lock(windowsMutex_);
+  return windows_;
+}
+
+void BApplication::MessagePosted() {
+  if (display_ != nullptr) display_->Wake();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "kit/kernel.h"
+
+class BApplication;
+class BWindow;
+
+// The back end under the application and its windows: where windows are
+// shown and where the application's thread waits for events.
+//
+// Two exist: the SDL display (a window on the desktop; sdl_display.cpp) and
+// the headless one (no display; headless_display.cpp). A program links one of
+// them, and that one provides CreateDefaultDisplay.
+//
+// Threads: the application's thread (the main thread) opens, shows and
+// destroys windows and pumps; RequestPresent, HideWindow and Wake may come
+// from any thread.
+class PlatformDisplay {
+ public:
+  PlatformDisplay() = default;
+  virtual ~PlatformDisplay() = default;
+  PlatformDisplay(const PlatformDisplay&) = delete;
+  PlatformDisplay& operator=(const PlatformDisplay&) = delete;
+
+  // Null when the display works, otherwise why it does not, in a few words.
+  virtual const char* InitError() const = 0;
+
+  virtual void OpenWindow(BWindow* window) = 0;
+  virtual void ShowWindow(BWindow* window) = 0;
+  virtual void HideWindow(BWindow* window) = 0;
+  virtual void DestroyWindow(BWindow* window) = 0;
+
+  // The window's screen holds pixels drawn since it was last shown. Once the
+  // display has shown them it calls window->FramePresented.
+  virtual void RequestPresent(BWindow* window) = 0;
+
+  // Waits at most timeout microseconds for events, handles them (a window's
+  // close box and Escape post B_QUIT_REQUESTED to the window) and shows the
+  // windows' new pixels when their frame is due.
+  virtual void Pump(BApplication* app, bigtime_t timeout) = 0;
+  // Makes a Pump that is waiting return soon.
+  virtual void Wake() = 0;
+};
+
+// The display of the back end that the program links.
+std::unique_ptr<PlatformDisplay> CreateDefaultDisplay();

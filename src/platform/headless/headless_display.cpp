@@ -1,0 +1,27 @@
+#include "platform/headless/headless_display.h"
+
+#include <chrono>
+
+#include "kit/window.h"
+
+void HeadlessDisplay::RequestPresent(BWindow* window) {
+  window->FramePresented(window->RequestedFrames());
+}
+
+void HeadlessDisplay::Pump(BApplication*, bigtime_t timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  woken_.wait_for(lock, std::chrono::microseconds(timeout), [this] { return wake_; });
+  wake_ = false;
+}
+
+void HeadlessDisplay::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    wake_ = true;
+  }
+  woken_.notify_one();
+}
+
+std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() {
+  return std::make_unique<HeadlessDisplay>();
+}

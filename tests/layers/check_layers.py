@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Holds the house's floors: every quoted include of a file under src/ or
+tools/ names a folder on the file's own floor or below it, and the
+libraries of the outside world are included only by their back end.
+
+From the top: tools; app; platform (the back ends) and render; kit, loader
+and geometry; scene. Usage: check_layers.py PROJECT_ROOT. Prints each
+fault as FILE:LINE: message and exits 1 when there is one.
+"""
+import re
+import sys
+from pathlib import Path
+
+# What each folder may include, besides itself.
+ALLOWED = {
+    "src/scene": set(),
+    "src/kit": set(),
+    "src/loader": {"scene"},
+    "src/geometry": {"scene"},
+    "src/render": {"scene", "loader", "geometry", "kit"},
+    "src/platform": {"kit"},
+    "src/app": {"scene", "loader", "geometry", "kit", "render", "platform"},
+    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app"},
+}
+
+# Headers of outside libraries, and the one back end that may include each.
+LIBRARIES = {
+    r"SDL2?[./]": "src/platform/sdl",
+    r"turbojpeg\.h": "src/platform/jpeg",
+    r"png\.h": "src/platform/png",
+    r"gif_lib\.h": "src/platform/gif",
+    r"assimp/": "src/platform/assimp",
+    r"libimagequant\.h": "src/platform/gif",
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def folder_of(path: str) -> str:
+    for folder in sorted(ALLOWED, key=len, reverse=True):
+        if path.startswith(folder + "/"):
+            return folder
+    return ""
+
+
+def check(root: Path) -> list:
+    faults = []
+    for file in sorted(list((root / "src").rglob("*")) + list((root / "tools").rglob("*"))):
+        if file.suffix not in (".h", ".cpp") or not file.is_file():
+            continue
+        path = file.relative_to(root).as_posix()
+        folder = folder_of(path)
+        own = folder.split("/")[-1]
+        for number, line in enumerate(file.read_text(errors="replace").splitlines(), 1):
+            match = INCLUDE.match(line)
+            if match is None:
+                continue
+            bracket, name = match.groups()
+            if bracket == "<":
+                for pattern, home in LIBRARIES.items():
+                    if re.match(pattern, name) and not path.startswith(home + "/"):
+                        faults.append(f"{path}:{number}: <{name}> belongs to {home}/ alone")
+                continue
+            top = name.split("/")[0]
+            if "/" not in name or folder == "tools" and (root / "tools" / name).exists():
+                continue  # a file of its own folder
+            if top != own and top not in ALLOWED[folder]:
+                faults.append(f"{path}:{number}: \"{name}\" runs up from {folder}/")
+    return faults
+
+
+def main() -> int:
+    faults = check(Path(sys.argv[1]))
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
