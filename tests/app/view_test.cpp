@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/animated_view.h"
-#include "app/platform/application.h"
-#include "app/platform/color_map.h"
-#include "app/platform/headless_display.h"
-#include "app/platform/window.h"
-#include "platform/pixels.h"
+#include "kit/application.h"
+#include "kit/color_map.h"
+#include "kit/window.h"
+#include "platform/headless/headless_display.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_F(ViewTest, BuildsWhatTheViewerShows) {
   }
 }
 
-TEST_F(ViewTest, FirstTurnRestoresThePixelAtTheOriginAndCompositesTheSquareAroundIt) {
+TEST_F(ViewTest, FirstTurnRestoresTheOriginPixelAndTheSquare) {
   Fill32(*view_->composeBitmap, kMarker);
   view_->Turn();
   for (const PixelRect& r : Rects()) {
@@ -121,7 +121,7 @@ TEST_F(ViewTest, FirstTurnRestoresThePixelAtTheOriginAndCompositesTheSquareAroun
   }
 }
 
-TEST_F(ViewTest, LaterTurnsCompositeEveryLatticeInItsRectangleOverTheBackground) {
+TEST_F(ViewTest, LaterTurnsCompositeEachLatticeInItsRectangle) {
   const BBitmap& compose = *view_->composeBitmap;
   const BBitmap& background = *view_->background;
   // What the window should show: the backdrop, with each turn's rectangles

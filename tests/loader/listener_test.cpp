@@ -76,9 +76,14 @@ struct NoteCase {
   std::string notes;
 };
 
+// A failing case is named by its table entry, not by its bytes.
+void PrintTo(const NoteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ListenerCase : public testing::TestWithParam<NoteCase> {};
 
-TEST_P(ListenerCase, TellsWhatTheLoaderPassesOver) {
+TEST_P(ListenerCase, Tells) {
   EXPECT_EQ(Notes(GetParam().fixture), GetParam().notes) << GetParam().fixture;
 }
 
@@ -146,10 +151,10 @@ const NoteCase kCases[] = {
     {"CleanScene", "example.qfa", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ListenerCase, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(, ListenerCase, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<NoteCase>& info) { return info.param.name; });
 
-TEST(Listener, IsToldEveryStatementCarriedOutWithItsObjects) {
+TEST(Listener, IsToldEveryStatementCarriedOut) {
   EXPECT_EQ(Notes("crlf.qfa", true),
             "1 carried Lattice: \"L\\r\" 0 0\n"
             "2 carried Mesh: \"A\\r\" 0 0\n"

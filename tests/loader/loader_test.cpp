@@ -22,6 +22,11 @@ struct LoadCase {
   std::string scene;    // SceneText of the model it builds
 };
 
+// A failing case is named by its table entry, not by its bytes.
+void PrintTo(const LoadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string Load(const char* fixture, bool* loaded = nullptr) {
   FileQF scene;
   const bool result = scene.Load((std::string("data/loader/") + fixture).c_str());
@@ -31,7 +36,7 @@ std::string Load(const char* fixture, bool* loaded = nullptr) {
 
 class LoaderCase : public testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoaderCase, BuildsTheScene) {
+TEST_P(LoaderCase, Builds) {
   const LoadCase& c = GetParam();
   bool loaded = false;
   EXPECT_EQ(Load(c.fixture, &loaded), c.scene) << c.fixture;
@@ -153,14 +158,19 @@ const LoadCase kCases[] = {
      "registry triangles 0\nlattice \"L\"\n mesh \"A\"\n mesh \"B\" owner \"A\"\n mesh \"C\"\n"
      "  texture 1 mode 0 color 0 size 0x0 points 1,1 2,2 3,3 4,4 5,5\n"
      "lattice \"M\"\n mesh \"D\"\n"},
+    // Points past the fifth are dropped, and nothing is left allocated for
+    // them (LeakSanitizer, in the sanitizer build).
+    {"SevenPointsKeepFive", "seven_points.qfa",
+     "registry triangles 0\nlattice \"L\"\n mesh \"A\"\n"
+     "  texture 1 mode 0 color 0 size 0x0 points 1,1 2,2 3,3 4,4 5,5\n"},
     // Without any context only "Rotate:" acts, on the registry.
     {"NoContextDoesNothing", "no_context.qfa", "registry angles 350,0,0 triangles 0\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, LoaderCase, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(, LoaderCase, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
-TEST(Loader, FileThatCannotBeOpenedLeavesTheRegistryUnchanged) {
+TEST(Loader, UnopenableFileLeavesTheRegistryUnchanged) {
   FileQF scene;
   EXPECT_FALSE(scene.Load("data/loader/no-such-scene.qfa"));
   EXPECT_EQ(SceneText(scene), "registry triangles 0\n");

@@ -23,9 +23,14 @@ struct CheckCase {
   std::string warnings;  // what it prints, each line after "FILE:"
 };
 
+// A failing case is named by its table entry, not by its bytes.
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class CheckFamily : public testing::TestWithParam<CheckCase> {};
 
-TEST_P(CheckFamily, PrintsItsWarnings) {
+TEST_P(CheckFamily, Warns) {
   const std::string path = std::string("data/loader/check/") + GetParam().fixture;
   std::ostringstream err;
   const int status = CheckScenes({path}, err);
@@ -98,7 +103,7 @@ const CheckCase kCases[] = {
     {"CleanScene", "clean.qfa", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, CheckFamily, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(, CheckFamily, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 TEST(Check, DemoSceneIsClean) {
@@ -107,7 +112,7 @@ TEST(Check, DemoSceneIsClean) {
   EXPECT_EQ(err.str(), "");
 }
 
-TEST(Check, UnreadableFileGivesTwoAndTheOthersAreStillChecked) {
+TEST(Check, UnreadableFileGivesTwoOthersAreChecked) {
   std::ostringstream err;
   EXPECT_EQ(CheckScenes({"data/loader/check/none.qfa", "data/loader/check/unknown.qfa", "data/loader"}, err),
             2);
