@@ -4,8 +4,10 @@ tools/ names a folder on the file's own floor or below it, and the
 libraries of the outside world are included only by their back end.
 
 From the top: tools; app; platform (the back ends) and render; kit, loader
-and geometry; scene. Usage: check_layers.py PROJECT_ROOT. Prints each
-fault as FILE:LINE: message and exits 1 when there is one.
+and geometry; scene and io (the rules for files in and out).
+
+Usage: check_layers.py PROJECT_ROOT. Prints each fault as FILE:LINE:
+message and exits 1 when there is one.
 """
 import re
 import sys
@@ -14,13 +16,14 @@ from pathlib import Path
 # What each folder may include, besides itself.
 ALLOWED = {
     "src/scene": set(),
-    "src/kit": set(),
-    "src/loader": {"scene"},
+    "src/io": set(),
+    "src/kit": {"io"},
+    "src/loader": {"scene", "io"},
     "src/geometry": {"scene"},
-    "src/render": {"scene", "loader", "geometry", "kit"},
-    "src/platform": {"kit"},
-    "src/app": {"scene", "loader", "geometry", "kit", "render", "platform"},
-    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app"},
+    "src/render": {"scene", "loader", "geometry", "kit", "io"},
+    "src/platform": {"kit", "io"},
+    "src/app": {"scene", "loader", "geometry", "kit", "render", "platform", "io"},
+    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "io"},
 }
 
 # Headers of outside libraries, and the one back end that may include each.

@@ -1,0 +1,226 @@
+#include "io/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "io/input_file.h"
+
+namespace io {
+
+namespace {
+
+// A temporary name beside the target that no other writer picks: the
+// target's name, the process and a counter.
+std::string TemporaryName(const std::string& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const unsigned long stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (attempt * 2654435761u);
+  return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp % 100000);
+}
+
+// The folder part of a path, "." when it has none.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// An absolute name for a file that need not exist: its folder resolved
+// through links, then its own name.
+std::string Resolved(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (::realpath(path.c_str(), buffer) != nullptr) return buffer;
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (::realpath(FolderOf(path).c_str(), buffer) != nullptr) return std::string(buffer) + "/" + name;
+  return path;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, std::string* error) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t wrote = ::write(fd, bytes, size);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      *error = std::strerror(errno);
+      return false;
+    }
+    bytes += wrote;
+    size -= static_cast<size_t>(wrote);
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  Abandon();
+}
+
+bool OutputFile::Fail(const std::string& why) {
+  error_ = why;
+  Abandon();
+  return false;
+}
+
+bool OutputFile::Open(const std::string& path) {
+  Abandon();
+  error_.clear();
+  standardOutput_ = false;
+  keepMode_ = false;
+  if (path.empty()) return Fail("an empty name names no file");
+  if (path == kStandardOutput) {
+    standardOutput_ = true;
+    return true;
+  }
+  target_ = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      if (::stat(path.c_str(), &info) != 0) return Fail("is a symbolic link to a file that does not exist");
+      target_ = Resolved(path);
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return Fail(std::string("is ") + FileKind(info.st_mode) + ", not a regular file" +
+                  (S_ISDIR(info.st_mode) ? "" : "; give - for standard output"));
+    }
+    keepMode_ = true;
+    mode_ = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return Fail(std::strerror(errno));
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = TemporaryName(target_, attempt);
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ >= 0) {
+      temporary_ = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  // Why the folder takes no new file: missing, not writable, full.
+  return Fail(std::strerror(errno));
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  if (standardOutput_) return WriteAll(STDOUT_FILENO, data, size, &error_);
+  if (fd_ < 0) {
+    if (error_.empty()) error_ = "the file is not open";
+    return false;
+  }
+  if (!WriteAll(fd_, data, size, &error_)) return Fail(error_);
+  return true;
+}
+
+bool OutputFile::Commit() {
+  if (standardOutput_) return true;
+  if (fd_ < 0) {
+    if (error_.empty()) error_ = "the file is not open";
+    return false;
+  }
+  if (keepMode_ && ::fchmod(fd_, mode_) != 0) return Fail(std::strerror(errno));
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail(std::strerror(errno));
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int code = errno;
+    fd_ = -1;
+    static_cast<void>(::unlink(temporary_.c_str()));
+    temporary_.clear();
+    error_ = std::strerror(code);
+    return false;
+  }
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int code = errno;
+    static_cast<void>(::unlink(temporary_.c_str()));
+    temporary_.clear();
+    error_ = std::strerror(code);
+    return false;
+  }
+  temporary_.clear();
+  // The rename itself reaches the disk with the folder.
+  const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    static_cast<void>(::fsync(folder));
+    ::close(folder);
+  }
+  return true;
+}
+
+void OutputFile::Abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) static_cast<void>(::unlink(temporary_.c_str()));
+  temporary_.clear();
+}
+
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error) {
+  OutputFile file;
+  if (!file.Open(path) || !file.Write(data, size) || !file.Commit()) {
+    *error = file.Error();
+    return false;
+  }
+  return true;
+}
+
+void RunFiles::AddInput(const std::string& path, const std::string& what) {
+  files_.push_back({path, what, false});
+}
+
+void RunFiles::AddOutput(const std::string& path, const std::string& what) {
+  files_.push_back({path, what, true});
+}
+
+std::string RunFiles::Clash() const {
+  struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+  };
+  const auto identify = [](const std::string& path) {
+    Identity id;
+    struct stat info {};
+    if (path != kStandardOutput && ::stat(path.c_str(), &info) == 0) {
+      id.exists = true;
+      id.device = info.st_dev;
+      id.inode = info.st_ino;
+    }
+    id.name = path == kStandardOutput ? path : Resolved(path);
+    return id;
+  };
+  std::vector<Identity> ids;
+  ids.reserve(files_.size());
+  for (const File& file : files_) ids.push_back(identify(file.path));
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (!files_[i].output) continue;
+    if (files_[i].path.empty()) return "\"\": an empty name names no file (" + files_[i].what + ")";
+    for (size_t j = 0; j < files_.size(); ++j) {
+      if (i == j || (files_[j].output && j > i)) continue;
+      const bool same = (ids[i].exists && ids[j].exists)
+                            ? ids[i].device == ids[j].device && ids[i].inode == ids[j].inode
+                            : ids[i].name == ids[j].name;
+      if (!same) continue;
+      if (files_[j].output) {
+        return files_[i].path + ": " + files_[i].what + " and " + files_[j].what + " would be the same file";
+      }
+      return files_[i].path + ": " + files_[i].what + " would replace " + files_[j].what +
+             ", an input of this run; nothing is written";
+    }
+  }
+  return "";
+}
+
+}  // namespace io

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace io {
+
+// The name that stands for standard output.
+inline constexpr const char* kStandardOutput = "-";
+
+// An output that never destroys. The bytes go to a temporary file in the
+// target's folder; Commit flushes it to the disk and renames it over the
+// target, so that the target is either what it was or complete. On any
+// failure, and when the object goes before Commit, the temporary file is
+// removed and an existing target is untouched. "-" writes to standard
+// output. A target that exists and is not a regular file (a device, a
+// folder) is refused; a symbolic link is followed, so the file it names is
+// replaced and the link kept. A new file gets the usual permissions (0666
+// less the umask), a replaced one keeps its own.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Open(const std::string& path);
+  bool Write(const void* data, size_t size);
+  bool Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abandon();
+
+  // Why the last step failed: the system's text for an errno, or what the
+  // target is when it cannot be replaced.
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Fail(const std::string& why);
+
+  std::string target_;     // the file that Commit replaces
+  std::string temporary_;  // beside it, until Commit
+  int fd_ = -1;
+  bool standardOutput_ = false;
+  bool keepMode_ = false;
+  unsigned mode_ = 0;
+  std::string error_;
+};
+
+// Writes bytes to path as an OutputFile. False with the reason in *error.
+bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error);
+
+// The files of one run, what it reads and what it writes, so that an output
+// that names (or links to) an input or another output is refused before
+// anything is written. Files are told apart by device and inode when they
+// exist, otherwise by their absolute path with the folder resolved.
+class RunFiles {
+ public:
+  // what: how a message names the file ("the scene file", "the PNG").
+  void AddInput(const std::string& path, const std::string& what);
+  void AddOutput(const std::string& path, const std::string& what);
+  // The first clash as "PATH: message", or an empty string when there is
+  // none.
+  std::string Clash() const;
+
+ private:
+  struct File {
+    std::string path;
+    std::string what;
+    bool output;
+  };
+  std::vector<File> files_;
+};
+
+}  // namespace io
