@@ -14,8 +14,8 @@
 
 #include "app/headless_viewer.h"
 #include "command.h"
-#include "platform/jpeg/translation_utils.h"
 #include "platform/png/png_writer.h"
+#include "platform/translation/translation_utils.h"
 #include "render/render.h"
 #include "render/startup.h"
 

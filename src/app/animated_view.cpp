@@ -8,7 +8,7 @@
 #include "kit/color_map.h"
 #include "kit/draw_bitmap.h"
 #include "kit/window.h"
-#include "platform/jpeg/translation_utils.h"
+#include "platform/translation/translation_utils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/jpeg/translation_utils.h"
+#include "platform/translation/translation_utils.h"
 #include "support/pixels.h"
 
 namespace {

@@ -2,12 +2,11 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "io/output_file.h"
 #include "kit/color_map.h"
 
 namespace {
@@ -29,8 +28,15 @@ void RowToRgb(const BBitmap& bitmap, int32_t y, std::vector<png_byte>& out) {
   }
 }
 
-// Kept apart from WritePng so that no C++ object lives across the setjmp.
-bool Encode(std::FILE* file, const BBitmap& bitmap, std::vector<png_byte>& row) {
+extern "C" void WriteToMemory(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+extern "C" void FlushMemory(png_structp) {}
+
+// Kept apart from EncodePng so that no C++ object lives across the setjmp.
+bool Encode(std::vector<unsigned char>* out, const BBitmap& bitmap, std::vector<png_byte>& row) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -42,7 +48,7 @@ bool Encode(std::FILE* file, const BBitmap& bitmap, std::vector<png_byte>& row) 
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, WriteToMemory, FlushMemory);
   png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.PixelWidth()),
                static_cast<png_uint_32>(bitmap.PixelHeight()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -58,22 +64,25 @@ bool Encode(std::FILE* file, const BBitmap& bitmap, std::vector<png_byte>& row) 
 
 }  // namespace
 
-bool WritePng(const BBitmap& bitmap, const char* path, std::string* error) {
+bool EncodePng(const BBitmap& bitmap, std::vector<unsigned char>* out, std::string* error) {
+  out->clear();
   if (!bitmap.IsValid() || (bitmap.ColorSpace() != B_RGB32 && bitmap.ColorSpace() != B_CMAP8)) {
     if (error != nullptr) *error = "nothing to write: the bitmap is empty";
     return false;
   }
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) {
-    if (error != nullptr) *error = std::strerror(errno);
+  std::vector<png_byte> row(static_cast<size_t>(bitmap.PixelWidth()) * 3);
+  if (!Encode(out, bitmap, row)) {
+    if (error != nullptr) *error = "the PNG encoder failed";
     return false;
   }
-  std::vector<png_byte> row(static_cast<size_t>(bitmap.PixelWidth()) * 3);
-  const bool encoded = Encode(file, bitmap, row);
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    if (error != nullptr) *error = encoded ? std::strerror(errno) : "the PNG encoder failed";
-    std::remove(path);
+  return true;
+}
+
+bool WritePng(const BBitmap& bitmap, const char* path, std::string* error) {
+  std::vector<unsigned char> bytes;
+  std::string why;
+  if (!EncodePng(bitmap, &bytes, &why) || !io::WriteFile(path, bytes.data(), bytes.size(), &why)) {
+    if (error != nullptr) *error = why;
     return false;
   }
   return true;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kit/bitmap.h"
+
+class BTranslatorRoster;
+
+// Image decoding: JPEG (TurboJPEG) and PNG (libpng), told apart by their
+// first bytes. The result is a new B_RGB32 bitmap with bounds (0, 0,
+// width - 1, height - 1) that the caller owns.
+class BTranslationUtils {
+ public:
+  // The largest file GetBitmap reads and the most pixels it decodes.
+  static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+  static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+  // The named file, read as a regular file of at most kMaxFileBytes. Null
+  // when it cannot be read or decoded.
+  static BBitmap* GetBitmap(const char* name, BTranslatorRoster* roster = nullptr);
+  // The same from bytes in memory.
+  static BBitmap* GetBitmap(const void* data, size_t size);
+};
+
+// The named image file, read as a regular file of at most maxBytes and
+// decoded when it declares at most maxPixels. Null with the reason in
+// *error: why the file cannot be read (the system's text, "is a FIFO, not a
+// regular file", its size against the limit) or decoded.
+BBitmap* ReadImageFile(const char* name, int64_t maxBytes, int64_t maxPixels, std::string* error);
+
+// Decodes a JPEG or PNG image held in memory; null with the reason in
+// *error.
+BBitmap* DecodeImage(const void* data, size_t size, int64_t maxPixels, std::string* error);
