@@ -1,14 +1,39 @@
 // qf: the QuillFen command-line tool. Checks, dumps and renders scene files
 // without a window.
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "command.h"
+#include "io/interrupt.h"
+
+#ifndef QF_VERSION
+#define QF_VERSION "0"
+#endif
 
 namespace {
 
+// The first SIGINT or SIGTERM asks the work in progress to stop (it says so
+// and exits 2); a second one ends the program as the signal does.
+extern "C" void OnStopSignal(int signal) {
+  io::RequestInterrupt();
+  std::signal(signal, SIG_DFL);
+}
+
+void CatchSignals() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  // A write to a closed pipe or past the file-size limit is an error the
+  // writer reports, not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int Run(int argc, char** argv) {
   CLI::App qf{"QuillFen scene tool: check, dump and render scene files headlessly", "qf"};
-  qf.require_subcommand(1);
+  bool version = false;
+  qf.add_flag("--version", version, "Print the version and exit");
   std::vector<Command> commands;
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
@@ -20,21 +45,45 @@ int Run(int argc, char** argv) {
     return qf.exit(e);
   } catch (const CLI::CallForAllHelp& e) {
     return qf.exit(e);
-  } catch (const CLI::ParseError& e) {
-    qf.exit(e);
+  } catch (const CLI::ExtrasError& e) {
+    // The first word that is no option names no subcommand.
+    for (int i = 1; i < argc; ++i) {
+      if (argv[i][0] != '-') {
+        std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are";
+        for (const Command& command : commands) std::cerr << ' ' << command.app->get_name();
+        std::cerr << "\nTry 'qf --help' for more information.\n";
+        return 2;
+      }
+    }
+    std::cerr << "qf: " << e.what() << "\nTry 'qf --help' for more information.\n";
     return 2;
+  } catch (const CLI::ParseError& e) {
+    std::string where = "qf";
+    for (const Command& command : commands)
+      if (command.app->parsed()) where += " " + command.app->get_name();
+    std::cerr << where << ": " << e.what() << "\nTry '" << where << " --help' for more information.\n";
+    return 2;
+  }
+  if (version) {
+    std::cout << "qf " << QF_VERSION << '\n';
+    return 0;
   }
   for (const Command& command : commands) {
     if (command.app->parsed()) return command.run();
   }
+  std::cerr << "qf: a command is required: check, dump or render\nTry 'qf --help' for more information.\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  CatchSignals();
   try {
     return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "qf: out of memory\n";
+    return 2;
   } catch (const std::exception& e) {
     std::cerr << "qf: " << e.what() << '\n';
     return 2;

@@ -1,61 +1,79 @@
 // qf render: renders a scene headlessly, exactly as the viewer does, and
-// writes the 8-bit surface or the lattices' rectangles. With --png it runs
-// the viewer's whole view on the headless display and writes what the window
-// would show.
-#include <cerrno>
+// writes the 8-bit surface, the lattices' rectangles, or with --png what the
+// viewer's window shows (the whole view run on the headless display).
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/headless_viewer.h"
+#include "app/view_options.h"
 #include "command.h"
+#include "io/input_file.h"
+#include "io/interrupt.h"
+#include "io/output_file.h"
 #include "platform/png/png_writer.h"
-#include "platform/translation/translation_utils.h"
 #include "render/render.h"
 #include "render/startup.h"
 
 namespace {
 
+constexpr const char* kProgram = "qf render";
+
 struct RenderOptions {
-  std::string scene = startup::kSceneFile;
-  int turns = 1;
+  ViewOptions view;
+  int turns = -1;  // -1: as many as the output asks for
   std::string surface;
   bool bounds = false;
-  std::string background = startup::kBackgroundFile;
   std::string png;
+  const CLI::Option* pngOption = nullptr;
+  const CLI::Option* surfaceOption = nullptr;
 };
 
-bool WritePgm(const std::string& path, BBitmap& bitmap, int width, int height) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out << "P5\n" << width << ' ' << height << "\n255\n";
+void Say(const std::string& file, const std::string& message) {
+  std::cerr << kProgram << ": " << file << ": " << message << '\n';
+}
+
+// Turn after turn, with a line of progress on a terminal once the work has
+// taken a second; false when a signal asked to stop.
+class Progress {
+ public:
+  explicit Progress(int turns) : turns_(turns), terminal_(isatty(STDERR_FILENO) != 0) {}
+  ~Progress() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+  }
+  bool Next(int turn) {
+    if (io::InterruptRequested()) return false;
+    if (!terminal_ || (turn & 63) != 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return true;
+    last_ = now;
+    shown_ = true;
+    std::fprintf(stderr, "\r%s: turn %d of %d (%d %%)", kProgram, turn, turns_,
+                 static_cast<int>(100.0 * turn / turns_));
+    return true;
+  }
+
+ private:
+  int turns_;
+  bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point last_;
+};
+
+bool WritePgm(const std::string& path, const BBitmap& bitmap, std::string* error) {
+  const int width = bitmap.PixelWidth();
+  const int height = bitmap.PixelHeight();
+  std::string bytes = "P5\n" + std::to_string(width) + ' ' + std::to_string(height) + "\n255\n";
   const auto* bits = static_cast<const char*>(bitmap.Bits());
   for (int y = 0; y < height; ++y)
-    out.write(bits + static_cast<std::ptrdiff_t>(y) * bitmap.BytesPerRow(), width);
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// Why the scene file cannot be read, or an empty string when it can.
-std::string Unreadable(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "is a folder, not a scene file";
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::strerror(errno);
-  std::fclose(file);
-  return "";
-}
-
-bool SceneReadable(const std::string& path) {
-  const std::string why = Unreadable(path);
-  if (why.empty()) return true;
-  std::cerr << "qf render: " << path << ": cannot read the scene file: " << why << '\n';
-  return false;
+    bytes.append(bits + static_cast<std::ptrdiff_t>(y) * bitmap.BytesPerRow(), static_cast<size_t>(width));
+  return io::WriteFile(path, bytes.data(), bytes.size(), error);
 }
 
 void PrintBounds(const RenderQF& renderer) {
@@ -66,67 +84,95 @@ void PrintBounds(const RenderQF& renderer) {
   }
 }
 
-// The whole view, as the window runs it: the background, N turns of
-// restoring, rendering, compositing and copying, then the window's pixels.
-int RunView(const RenderOptions& options) {
-  if (!SceneReadable(options.scene)) return 2;
-  const std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap(options.background.c_str(), nullptr));
-  if (image == nullptr) {
-    std::cerr << "qf render: " << options.background << ": cannot read or decode the background image\n";
-    return 2;
-  }
-  HeadlessViewerQF viewer(options.background.c_str(), options.scene.c_str());
-  for (int turn = 1; turn <= options.turns; ++turn) viewer.Turn();
-
+// The outputs the run writes, once the turns are done.
+int WriteOutputs(const RenderOptions& options, const BBitmap* screen, const BBitmap& surface,
+                 const RenderQF& renderer) {
   std::string error;
-  if (!WritePng(viewer.Screen(), options.png.c_str(), &error)) {
-    std::cerr << "qf render: " << options.png << ": cannot write the PNG: " << error << '\n';
+  if (screen != nullptr && !WritePng(*screen, options.png.c_str(), &error)) {
+    Say(options.png, "cannot write the PNG: " + error);
     return 2;
   }
-  BBitmap& surface = *viewer.view->renderBitmap;
-  if (!options.surface.empty() &&
-      !WritePgm(options.surface, surface, surface.PixelWidth(), surface.PixelHeight())) {
-    std::cerr << "qf render: " << options.surface << ": cannot write the surface\n";
+  if (!options.surface.empty() && !WritePgm(options.surface, surface, &error)) {
+    Say(options.surface, "cannot write the surface: " + error);
     return 2;
   }
-  if (options.bounds) PrintBounds(*viewer.view->renderer);
+  if (options.bounds) PrintBounds(renderer);
   return 0;
 }
 
-int RunRender(const RenderOptions& options) {
-  if (!options.png.empty()) return RunView(options);
+int Interrupted() {
+  std::cerr << kProgram << ": interrupted\n";
+  return 2;
+}
+
+int RunRender(RenderOptions& options) {
+  ViewQF::Settings settings;
+  std::string error;
+  if (!MakeViewSettings(options.view, kProgram, &settings, &error)) {
+    std::cerr << kProgram << ": " << error << '\n';
+    return 2;
+  }
+  for (const CLI::Option* given : {options.pngOption, options.surfaceOption}) {
+    if (given->count() > 0 && given->as<std::string>().empty()) {
+      std::cerr << kProgram << ": " << given->get_name() << ": the path is empty\n";
+      return 2;
+    }
+  }
+  // A picture shows the scene: the first turn composes the rectangles of
+  // before any frame, so it is taken after the second.
+  const bool picture = !options.png.empty();
+  const int turns = options.turns >= 0 ? options.turns : picture ? 2 : 1;
+
+  io::RunFiles files;
+  files.AddInput(settings.scene, "the scene file");
+  if (picture && !settings.background.empty()) files.AddInput(settings.background, "the background");
+  if (picture) files.AddOutput(options.png, "the PNG");
+  if (!options.surface.empty()) files.AddOutput(options.surface, "the surface");
+  if (const std::string clash = files.Clash(); !clash.empty()) {
+    std::cerr << kProgram << ": " << clash << '\n';
+    return 2;
+  }
+
+  io::InputFile check;
+  if (!check.Open(settings.scene.c_str(), settings.maxSceneBytes)) {
+    Say(settings.scene, "cannot read the scene file: " + check.Error());
+    return 2;
+  }
+  check.Close();
+
+  if (picture) {
+    HeadlessViewerQF viewer(settings);
+    Progress progress(turns);
+    for (int turn = 1; turn <= turns; ++turn) {
+      if (!progress.Next(turn)) return Interrupted();
+      viewer.Turn();
+    }
+    return WriteOutputs(options, &viewer.Screen(), *viewer.view->renderBitmap, *viewer.view->renderer);
+  }
+
   constexpr int kWidth = startup::kSurfaceWidth;
   constexpr int kHeight = startup::kSurfaceHeight;
   const BRect frame(0, 0, kWidth - 1, kHeight - 1);
   BBitmap bitmap(frame, B_CMAP8, true, true);
   RenderQF renderer(frame, "RenderQF", &bitmap);
-
-  if (!SceneReadable(options.scene)) return 2;
-  if (!renderer.Load(options.scene.c_str())) {
-    std::cerr << "qf render: " << options.scene << ": cannot read the scene file\n";
+  if (!renderer.Load(settings.scene.c_str())) {
+    Say(settings.scene, "cannot read the scene file to its end");
     return 2;
   }
-  LatticeQF* lattice = startup::PlaceScene(renderer);
-  if (lattice == nullptr) {
-    std::cerr << "qf render: " << options.scene << ": warning: no lattice named \""
-              << startup::kAnimatedLattice << "\"; nothing turns\n";
+  const std::vector<LatticeQF*> turning = ViewQF::Place(settings, renderer);
+  if (turning.empty()) {
+    Say(settings.scene, "warning: no lattice named \"" +
+                            (settings.turn.empty() ? std::string(startup::kAnimatedLattice) : settings.turn) +
+                            "\"; nothing turns");
   }
-
-  const bool progress = options.turns >= 10000;
-  for (int turn = 1; turn <= options.turns; ++turn) {
-    startup::TurnLattice(lattice);
+  Progress progress(turns);
+  for (int turn = 1; turn <= turns; ++turn) {
+    if (!progress.Next(turn)) return Interrupted();
+    ViewQF::TurnAll(settings, turning);
     startup::BoundLattices(renderer);
     renderer.Render();
-    if (progress && turn % 10000 == 0)
-      std::cerr << "qf render: turn " << turn << " of " << options.turns << '\n';
   }
-
-  if (!options.surface.empty() && !WritePgm(options.surface, bitmap, kWidth, kHeight)) {
-    std::cerr << "qf render: " << options.surface << ": cannot write the surface\n";
-    return 2;
-  }
-  if (options.bounds) PrintBounds(renderer);
-  return 0;
+  return WriteOutputs(options, nullptr, bitmap, renderer);
 }
 
 }  // namespace
@@ -135,22 +181,22 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* app =
       qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");
-  app->add_option("--scene", options->scene, "Scene file, relative to the current directory")
-      ->capture_default_str();
-  app->add_option("--turns", options->turns, "Turns of the animation to run")
-      ->capture_default_str()
-      ->check(CLI::Range(0, INT_MAX));
-  app->add_option("--surface", options->surface, "Write the 8-bit surface after the last turn as binary PGM");
+  AddViewOptions(*app, options->view);
+  app->add_option("--turns", options->turns,
+                  "Turns of the animation to run (default 2 with --png, so that the picture shows the\n"
+                  "scene; 1 otherwise)")
+      ->check(WholeNumber(0, INT_MAX));
+  options->surfaceOption =
+      app->add_option("--surface", options->surface,
+                      "Write the 8-bit surface after the last turn as binary PGM (\"-\": standard output)");
   app->add_flag("--bounds", options->bounds, "Print each lattice's rectangle after the last turn");
-  app->add_option("--png", options->png,
-                  "Run the viewer's whole view and write what its window shows after the last turn\n"
-                  "(the background with the lattices' rectangles copied to it, 481 x 361) as PNG");
-  app->add_option("--background", options->background,
-                  "Background image for --png, relative to the current directory")
-      ->capture_default_str();
+  options->pngOption =
+      app->add_option("--png,-o,--output", options->png,
+                      "Run the viewer's whole view and write what its window shows after the last turn\n"
+                      "(the background with the lattices' rectangles copied to it, 481 x 361) as PNG");
   app->footer(
-      "Runs in the current directory, like the viewer: texel files named by the scene are found there.\n"
-      "Each turn turns the lattice \"Tazu\" by (1, 2, 1) degrees, recomputes every lattice's\n"
-      "rectangle and renders one frame into a 480 x 360 surface.");
+      "Texel files named by the scene are found beside the scene file. Each turn turns the\n"
+      "turning lattices by the spin, recomputes every lattice's rectangle and renders one frame\n"
+      "into a 480 x 360 surface. Outputs are written whole or not at all, and never over an input.");
   commands.push_back({app, [options] { return RunRender(*options); }});
 }

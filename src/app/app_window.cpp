@@ -1,12 +1,24 @@
 #include "app/app_window.h"
 
+#include <cmath>
+
+#include "app/bindings.h"
 #include "kit/application.h"
 
-WindQF::WindQF()
-    : BWindow(BRect(100, 100, 580, 460), kTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE,
-              B_CURRENT_WORKSPACE),
-      view(new ViewQF(BRect(0, 0, 480, 360), kViewName)) {
+namespace {
+
+const BRect kWindowFrame(100, 100, 580, 460);
+const BRect kViewFrame(0, 0, 480, 360);
+
+}  // namespace
+
+WindQF::WindQF() : WindQF(ViewQF::Settings()) {}
+
+WindQF::WindQF(const ViewQF::Settings& settings, int scale)
+    : BWindow(kWindowFrame, settings.title.c_str(), B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      view(new ViewQF(kViewFrame, kViewName, settings)) {
   AddChild(view, nullptr);
+  if (scale > 0) SetScale(scale);
 }
 
 WindQF::~WindQF() = default;
@@ -14,4 +26,43 @@ WindQF::~WindQF() = default;
 bool WindQF::QuitRequested() {
   be_app->PostMessage(B_QUIT_REQUESTED);
   return true;
+}
+
+void WindQF::MessageReceived(BMessage* message) {
+  switch (message->what) {
+    case B_KEY_DOWN: {
+      const bindings::Action action = bindings::ForKey(message->key, view->Paused());
+      if (action.quit) {
+        PostMessage(B_QUIT_REQUESTED);
+        return;
+      }
+      if (action.scale > 0) SetScale(action.scale);
+      if (action.requests.Any()) view->Request(action.requests);
+      return;
+    }
+    case B_MOUSE_DOWN:
+      dragging_ = (message->buttons & B_PRIMARY_MOUSE_BUTTON) != 0;
+      dragFrom_ = message->where;
+      return;
+    case B_MOUSE_UP:
+      dragging_ = false;
+      return;
+    case B_MOUSE_MOVED: {
+      if (!dragging_ || (message->buttons & B_PRIMARY_MOUSE_BUTTON) == 0) return;
+      ViewQF::Requests r;
+      r.rotateY = static_cast<int>(std::lround(message->where.x - dragFrom_.x)) * bindings::kDegreesPerPixel;
+      r.rotateX = static_cast<int>(std::lround(dragFrom_.y - message->where.y)) * bindings::kDegreesPerPixel;
+      dragFrom_ = message->where;
+      if (r.Any()) view->Request(r);
+      return;
+    }
+    case B_MOUSE_WHEEL_CHANGED: {
+      ViewQF::Requests r;
+      r.zoom = message->wheel > 0 ? 1 : message->wheel < 0 ? -1 : 0;
+      if (r.Any()) view->Request(r);
+      return;
+    }
+    default:
+      BWindow::MessageReceived(message);
+  }
 }

@@ -14,6 +14,8 @@
 class HeadlessViewerQF {
  public:
   HeadlessViewerQF(const char* background, const char* scene);
+  // The view with these settings (its thread is never run).
+  explicit HeadlessViewerQF(ViewQF::Settings settings);
   ~HeadlessViewerQF();
   HeadlessViewerQF(const HeadlessViewerQF&) = delete;
   HeadlessViewerQF& operator=(const HeadlessViewerQF&) = delete;

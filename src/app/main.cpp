@@ -1,40 +1,104 @@
-// quillfen: the viewer. Shows the scene "circumvent.qfa" over the background
-// "OxbelKiosk.jpeg", both from the current directory, with the lattice
-// "Tazu" turning, until the window is closed (or Escape, SIGINT, SIGTERM).
+// quillfen: the viewer. Shows a scene over a background with one lattice (or
+// every lattice) turning, until the window is closed, Q or Escape is
+// pressed, or SIGINT, SIGTERM or SIGHUP comes. With no scene it shows the
+// demo.
 #include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <new>
+#include <string>
 
 #include "app/app_window.h"
+#include "app/bindings.h"
+#include "app/view_options.h"
+#include "io/input_file.h"
 #include "kit/application.h"
+
+#ifndef QF_VERSION
+#define QF_VERSION "0"
+#endif
 
 namespace {
 
 constexpr const char* kSignature = "application/x-vnd.tessvane-QuillFen";
 
-constexpr const char* kUsage =
-    "usage: quillfen\n"
-    "Shows the scene circumvent.qfa over the background OxbelKiosk.jpeg, both read from the\n"
-    "current directory, with the lattice \"Tazu\" turning. Close the window or press Escape\n"
-    "to quit. Without a display, `qf render --png OUT.png` renders the same view to a file.\n";
+struct ViewerOptions {
+  ViewOptions view;
+  bool paused = false;
+  int scale = 0;
+  bool watch = false;
+  bool listBindings = false;
+  bool version = false;
+};
+
+int Run(int argc, char** argv) {
+  CLI::App cli{
+      "QuillFen: shows a scene, drawn in software, turning in a window.\n"
+      "Without SCENE it shows the demo.",
+      "quillfen"};
+  ViewerOptions options;
+  AddViewOptions(cli, options.view);
+  cli.add_flag("--paused", options.paused, "Start paused, once the scene is on the screen");
+  cli.add_option("--scale", options.scale,
+                 "Window scale 1 to 16 (default: the largest that fits two thirds of the screen)")
+      ->check(WholeNumber(1, 16));
+  cli.add_flag("--watch", options.watch, "Reload the scene when it or one of its texel files is saved");
+  cli.add_flag("--list-bindings", options.listBindings, "List the keys and the mouse and exit");
+  cli.add_flag("--version", options.version, "Print the version and exit");
+  cli.footer("Keys and mouse:\n" + bindings::Listing() +
+             "\nWithout a display, `qf render SCENE --png OUT.png` renders the same view to a file.");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "quillfen: " << e.what() << "\nTry 'quillfen --help' for more information.\n";
+    return 2;
+  }
+  if (options.version) {
+    std::cout << "quillfen " << QF_VERSION << '\n';
+    return 0;
+  }
+  if (options.listBindings) {
+    std::cout << bindings::Listing();
+    return 0;
+  }
+  ViewQF::Settings settings;
+  std::string error;
+  if (!MakeViewSettings(options.view, "quillfen", &settings, &error)) {
+    std::cerr << "quillfen: " << error << '\n';
+    return 2;
+  }
+  settings.paused = options.paused;
+  settings.watch = options.watch;
+  // A scene of one's own that cannot be read is an error; the demo runs on
+  // without what it cannot find, as it always has.
+  if (!options.view.scene.empty() || !options.view.sceneFile.empty()) {
+    io::InputFile scene;
+    if (!scene.Open(settings.scene.c_str(), settings.maxSceneBytes)) {
+      std::cerr << "quillfen: " << settings.scene << ": " << scene.Error() << '\n';
+      return 2;
+    }
+  }
+
+  BApplication app(kSignature);
+  if (app.InitCheck() != B_OK) {
+    std::cerr << "quillfen: " << app.InitError()
+              << "; `qf render --png OUT.png` renders the scene without a window\n";
+    return 1;
+  }
+  auto* window = new WindQF(settings, options.scale);
+  window->Show();
+  app.Run();
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The viewer takes no arguments; --help says what it does.
-  if (argc > 1) {
-    const bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
-    if (!help) std::fprintf(stderr, "quillfen: takes no arguments, not \"%s\"\n", argv[1]);
-    std::fputs(kUsage, help ? stdout : stderr);
-    return help ? 0 : 2;
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("quillfen: out of memory\n", stderr);
+    return 2;
   }
-  BApplication app(kSignature);
-  if (app.InitCheck() != B_OK) {
-    std::fprintf(stderr, "quillfen: %s; `qf render --png OUT.png` renders the scene without a window\n",
-                 app.InitError());
-    return 1;
-  }
-  auto* window = new WindQF();
-  window->Show();
-  app.Run();
-  return 0;
 }

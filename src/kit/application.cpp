@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "io/interrupt.h"
 #include "kit/window.h"
 
 BApplication* be_app = nullptr;
@@ -17,13 +18,16 @@ volatile std::sig_atomic_t gQuitSignal = 0;
 
 extern "C" void OnQuitSignal(int) {
   gQuitSignal = 1;
+  // A load or a frame in progress looks at this and stops.
+  io::RequestInterrupt();
 }
 
-// SIGINT and SIGTERM ask the application to quit, for the whole life of the
+// SIGINT, SIGTERM and SIGHUP ask the application to quit, for the whole life of the
 // application object: a signal that comes before Run (while the window and
 // its threads start) is kept, and Run quits at once.
 struct sigaction gOldInterrupt {};
 struct sigaction gOldTerminate {};
+struct sigaction gOldHangUp {};
 
 void CatchQuitSignals() {
   gQuitSignal = 0;
@@ -32,11 +36,13 @@ void CatchQuitSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gOldInterrupt);
   sigaction(SIGTERM, &action, &gOldTerminate);
+  sigaction(SIGHUP, &action, &gOldHangUp);
 }
 
 void ReleaseQuitSignals() {
   sigaction(SIGINT, &gOldInterrupt, nullptr);
   sigaction(SIGTERM, &gOldTerminate, nullptr);
+  sigaction(SIGHUP, &gOldHangUp, nullptr);
 }
 
 }  // namespace

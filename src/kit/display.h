@@ -36,9 +36,19 @@ class PlatformDisplay {
   // display has shown them it calls window->FramePresented.
   virtual void RequestPresent(BWindow* window) = 0;
 
+  // The window's title changed (BWindow::Title holds the new one).
+  virtual void RetitleWindow(BWindow*) {}
+  // Shows the window's screen at scale times its size, each pixel a square
+  // of scale x scale (scale >= 1). A display that cannot does nothing.
+  virtual void SetWindowScale(BWindow*, int) {}
+  // The largest scale at which the window fits in two thirds of the
+  // desktop: the scale a window starts with. 1 where there is no desktop.
+  virtual int DefaultWindowScale(const BWindow*) { return 1; }
+
   // Waits at most timeout microseconds for events, handles them (a window's
-  // close box and Escape post B_QUIT_REQUESTED to the window) and shows the
-  // windows' new pixels when their frame is due.
+  // close box posts B_QUIT_REQUESTED to the window; keys and the mouse go to
+  // it as input messages) and shows the windows' new pixels when their frame
+  // is due.
   virtual void Pump(BApplication* app, bigtime_t timeout) = 0;
   // Makes a Pump that is waiting return soon.
   virtual void Wake() = 0;

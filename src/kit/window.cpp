@@ -79,8 +79,25 @@ void BWindow::Show() {
   shown_ = true;
   if (display_ != nullptr) display_->ShowWindow(this);
   PostMessage(kUpdate);
-  thread_ = spawn_thread(ThreadEntry, title_.c_str(), B_DISPLAY_PRIORITY, this);
+  thread_ = spawn_thread(ThreadEntry, Title().c_str(), B_DISPLAY_PRIORITY, this);
   resume_thread(thread_);
+}
+
+std::string BWindow::Title() const {
+  const std::lock_guard<std::mutex> lock(titleMutex_);
+  return title_;
+}
+
+void BWindow::SetTitle(const char* title) {
+  {
+    const std::lock_guard<std::mutex> lock(titleMutex_);
+    title_ = title != nullptr ? title : "";
+  }
+  if (display_ != nullptr) display_->RetitleWindow(this);
+}
+
+void BWindow::SetScale(int scale) {
+  if (display_ != nullptr && scale >= 1) display_->SetWindowScale(this, scale);
 }
 
 void BWindow::Quit() {

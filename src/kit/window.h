@@ -67,8 +67,18 @@ class BWindow : public BLooper {
 
   bool IsClosed() const { return Locker().IsClosed(); }
   BRect Frame() const { return frame_; }
-  const char* Title() const { return title_.c_str(); }
   uint32_t Flags() const { return flags_; }
+
+  // The title, from any thread.
+  std::string Title() const;
+  void SetTitle(const char* title);
+
+  // The window is shown at scale times its frame's size, its pixels as
+  // squares; its screen, its views and their input stay in the frame's
+  // pixels. The display picks the first scale (DefaultWindowScale); a window
+  // that is not B_NOT_RESIZABLE can be resized by the user, and the display
+  // then shows the screen at the largest whole scale that fits, centred.
+  void SetScale(int scale);
 
   // What the window shows. Read it under the window's lock, or under
   // ScreenMutex while others may draw.
@@ -99,6 +109,7 @@ class BWindow : public BLooper {
   void WaitForFrame();
 
   BRect frame_;
+  mutable std::mutex titleMutex_;
   std::string title_;
   window_type type_;
   uint32_t flags_;

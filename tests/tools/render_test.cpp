@@ -20,7 +20,7 @@ TEST(RenderCommand, UnreadableSceneOrBadArgumentsExitTwo) {
   const QfRun folder = RunQf("render --scene data/render");
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err,
-            "qf render: data/render: cannot read the scene file: is a folder, not a scene file\n");
+            "qf render: data/render: cannot read the scene file: is a folder, not a regular file\n");
 
   EXPECT_EQ(RunQf("render --turns -3").status, 2);
   EXPECT_EQ(RunQf("render --no-such-option").status, 2);
