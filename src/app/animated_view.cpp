@@ -310,7 +310,8 @@ void ViewQF::Turn() {
     UpdateTitle();
   }
   bool changed = false;
-  if (asked.reload) changed = Reload() || changed;
+  bool reloaded = false;
+  if (asked.reload) reloaded = Reload();
   if (asked.restart) {
     Restart();
     changed = true;
@@ -327,7 +328,7 @@ void ViewQF::Turn() {
   }
 
   const bool turn = !paused_ || asked.steps > 0;
-  if (!turn && !changed) return;
+  if (!turn && !changed && !reloaded) return;
 
   if (turn) {
     if (!window->Lock()) return;
@@ -335,21 +336,25 @@ void ViewQF::Turn() {
     window->Unlock();
     ++turns_;
   }
-
-  if (composeBitmap->Lock()) {
-    Refresh();
-    if (renderBitmap->Lock()) {
-      renderer->Render();
-      renderer->Sync();
-      renderBitmap->Unlock();
+  // A frame composes the rectangles of the frame before it. A new scene has
+  // none yet, and a still one that moved has the old ones: a second frame
+  // puts what moved where it now is.
+  const int frames = reloaded || (changed && !turn) ? 2 : 1;
+  for (int frame = 0; frame < frames; ++frame) {
+    if (composeBitmap->Lock()) {
+      Refresh();
+      if (renderBitmap->Lock()) {
+        renderer->Render();
+        renderer->Sync();
+        renderBitmap->Unlock();
+      }
+      Render();
+      composeBitmap->Unlock();
     }
-    Render();
-    composeBitmap->Unlock();
-  }
-
-  if (window->Lock()) {
-    Copy();
-    window->Unlock();
+    if (window->Lock()) {
+      Copy();
+      window->Unlock();
+    }
   }
 
   if (pauseAfter_ > 0 && --pauseAfter_ == 0) paused_ = true;

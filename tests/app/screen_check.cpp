@@ -5,7 +5,10 @@
 //                                           which the headless view shows
 //                                           exactly the screenshot (run in the
 //                                           viewer's folder); exit 1 if none
-//   screen_check compare SHOT.xwd REF.png  exit 0 when the pixels are equal
+//   screen_check compare SHOT.xwd REF.png [SCALE]
+//                                           exit 0 when the pixels are equal;
+//                                           with SCALE each pixel of REF must
+//                                           be a SCALE x SCALE block of SHOT
 //   screen_check png SHOT.xwd OUT.png      the screenshot as PNG
 #include <png.h>
 
@@ -147,14 +150,16 @@ int Find(const Image& shot, int maxTurns) {
   return 1;
 }
 
-int Compare(const Image& shot, const Image& reference) {
-  if (shot.width != reference.width || shot.height != reference.height) {
-    std::cerr << "screen_check: sizes differ: " << shot.width << " x " << shot.height << " and "
-              << reference.width << " x " << reference.height << '\n';
+int Compare(const Image& shot, const Image& reference, uint32_t scale) {
+  if (scale < 1 || shot.width != reference.width * scale || shot.height != reference.height * scale) {
+    std::cerr << "screen_check: sizes differ: " << shot.width << " x " << shot.height << " and " << scale
+              << " times " << reference.width << " x " << reference.height << '\n';
     return 1;
   }
   size_t count = 0;
-  for (size_t i = 0; i < shot.pixels.size(); ++i) count += shot.pixels[i] != reference.pixels[i];
+  for (uint32_t y = 0; y < shot.height; ++y)
+    for (uint32_t x = 0; x < shot.width; ++x)
+      count += shot.pixels[y * shot.width + x] != reference.pixels[y / scale * reference.width + x / scale];
   if (count != 0) {
     std::cerr << "screen_check: " << count << " pixels differ\n";
     return 1;
@@ -181,9 +186,10 @@ int WriteShot(const Image& shot, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
+  if (argc != 4 && !(argc == 5 && std::strcmp(argv[1], "compare") == 0)) {
     std::cerr
-        << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png | png SHOT.xwd OUT.png\n";
+        << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png [SCALE] | png SHOT.xwd "
+           "OUT.png\n";
     return 2;
   }
   const std::string command = argv[1];
@@ -201,7 +207,7 @@ int main(int argc, char** argv) {
       std::cerr << "screen_check: " << argv[3] << ": " << error << '\n';
       return 2;
     }
-    return Compare(shot, reference);
+    return Compare(shot, reference, argc == 5 ? static_cast<uint32_t>(std::atoi(argv[4])) : 1);
   }
   std::cerr << "screen_check: unknown command " << command << '\n';
   return 2;

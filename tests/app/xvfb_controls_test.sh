@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End-to-end test of the viewer's controls on a real X server (Xvfb): a scene
+# given by a path from another folder, with its texel files beside it; Space
+# freezes and frees the frame; S writes the frame as qf render --png writes
+# that turn; 2 doubles the window into exact 2 x 2 blocks; --watch shows a
+# saved edit within a second and keeps the last good scene through a broken
+# save; Q quits with 0.
+#
+#   xvfb_controls_test.sh QUILLFEN QF SCREEN_CHECK ASSETS
+#
+# Exits 77 (skipped) when Xvfb, xwd or xdotool is missing, except under CI.
+set -euo pipefail
+
+quillfen=$1 qf=$2 check=$3 assets=$4
+for tool in Xvfb xwd xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "${CI:-}" = true ]; then
+      echo "xvfb_controls_test: FAILED: $tool is not installed" >&2
+      exit 1
+    fi
+    echo "xvfb_controls_test: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+work=$(mktemp -d)
+xvfb_pid="" viewer_pid=""
+cleanup() {
+  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "xvfb_controls_test: FAILED: $*" >&2
+  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
+  exit 1
+}
+say() { echo "xvfb_controls_test: $*"; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+# The scene and its texel files in a folder of their own; the viewer runs in
+# another one.
+mkdir -p "$work/scenes/boat" "$work/elsewhere"
+cp "$assets/circumvent.qfa" "$assets/crest.raw" "$assets/tiles.raw" "$work/scenes/boat/"
+scene=../scenes/boat/circumvent.qfa
+cd "$work/elsewhere"
+
+"$quillfen" "$scene" --watch >"$work/viewer.out" 2>"$work/viewer.err" &
+viewer_pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --onlyvisible --name '^QF - circumvent.qfa' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once"
+  sleep 0.05
+done
+[ -n "$window" ] || fail "no window titled 'QF - circumvent.qfa' appeared"
+
+key() { xdotool key --window "$window" "$@"; }
+shot() { xwd -silent -id "$window" -out "$work/$1.xwd"; }
+# The pixels of two screenshots (a window dump also holds the window's title).
+same() {
+  "$check" png "$work/$2.xwd" "$work/$2.png" && "$check" compare "$work/$1.xwd" "$work/$2.png" 2>/dev/null
+}
+# Waits up to a second for a line matching $1 in the file $2.
+wait_for() {
+  for _ in $(seq 100); do
+    grep -q "$1" "$2" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  return 1
+}
+
+sleep 0.5
+key space
+sleep 0.2
+shot a
+sleep 1
+shot b
+same a b || fail "paused, two screenshots a second apart differ"
+say "paused: two screenshots a second apart are the same pixels"
+key space
+sleep 0.5
+shot c
+same b c && fail "resumed, the frame did not change"
+say "resumed: the frame changes"
+
+key space
+sleep 0.2
+key s
+wait_for 'quillfen-.*\.png' "$work/viewer.out" || fail "S printed no screenshot name"
+name=$(tail -1 "$work/viewer.out")
+turn=${name#quillfen-}
+turn=${turn%.png}
+[ -f "$name" ] || fail "S said $name but wrote nothing here"
+# The reference renders in the scene's own folder, where every program has
+# always found its texel files.
+(cd "$work/scenes/boat" && "$qf" render circumvent.qfa --png "$work/ref.png" --turns "$turn") ||
+  fail "qf render --png failed"
+cmp -s "$name" "$work/ref.png" || fail "$name differs from qf render --png --turns $turn"
+say "S wrote $name, equal to qf render --png --turns $turn (textures found from another folder)"
+
+key 2
+sleep 0.7
+shot double
+"$check" compare "$work/double.xwd" "$work/ref.png" 2 || fail "at scale 2 the frame is not exact 2 x 2 blocks"
+say "2: the window shows the frame as exact 2 x 2 blocks"
+key 1
+sleep 0.5
+
+# An edit saved by rename, as editors save: the textured faces turn flat.
+shot before
+sed 's/^Mode: kTexture$/Mode: kPolygon/' "$work/scenes/boat/circumvent.qfa" >"$work/scenes/boat/.edit"
+mv "$work/scenes/boat/.edit" "$work/scenes/boat/circumvent.qfa"
+wait_for 'reloaded' "$work/viewer.err" || fail "the saved edit was not reloaded within a second"
+sleep 0.2
+shot after
+same before after && fail "the reloaded scene looks as before"
+say "--watch: a saved edit is on the screen within a second"
+
+# A broken save: the file holds nothing drawable. The last good scene stays.
+: >"$work/scenes/boat/circumvent.qfa"
+wait_for 'the last good scene stays' "$work/viewer.err" || fail "a broken save was not reported"
+kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended on a broken save"
+shot broken
+same after broken || fail "a broken save changed the frame"
+say "--watch: a broken save is reported and the last good scene stays"
+
+key q
+for _ in $(seq 100); do
+  kill -0 "$viewer_pid" 2>/dev/null || break
+  sleep 0.01
+done
+kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after Q"
+status=0
+wait "$viewer_pid" || status=$?
+viewer_pid=""
+[ "$status" -eq 0 ] || fail "quillfen exited $status after Q"
+say "Q: exit 0"
+say "passed"
