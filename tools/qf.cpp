@@ -46,8 +46,10 @@ int Run(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return qf.exit(e);
   } catch (const CLI::ExtrasError& e) {
-    // The first word that is no option names no subcommand.
-    for (int i = 1; i < argc; ++i) {
+    // Before any subcommand, the first word that is no option names none.
+    bool inCommand = false;
+    for (const Command& command : commands) inCommand = inCommand || command.app->parsed();
+    for (int i = 1; i < argc && !inCommand; ++i) {
       if (argv[i][0] != '-') {
         std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are";
         for (const Command& command : commands) std::cerr << ' ' << command.app->get_name();
@@ -55,7 +57,10 @@ int Run(int argc, char** argv) {
         return 2;
       }
     }
-    std::cerr << "qf: " << e.what() << "\nTry 'qf --help' for more information.\n";
+    std::string where = "qf";
+    for (const Command& command : commands)
+      if (command.app->parsed()) where += " " + command.app->get_name();
+    std::cerr << where << ": " << e.what() << "\nTry '" << where << " --help' for more information.\n";
     return 2;
   } catch (const CLI::ParseError& e) {
     std::string where = "qf";

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "app/scene_watch.h"
 #include "io/input_file.h"
@@ -94,8 +95,12 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
     background = PlainBitmap(r, settings_.backgroundColor);
   } else {
     std::string error;
-    background = ReadImageFile(settings_.background.c_str(), settings_.maxBackgroundBytes,
-                               settings_.maxBackgroundPixels, &error);
+    try {
+      background = ReadImageFile(settings_.background.c_str(), settings_.maxBackgroundBytes,
+                                 settings_.maxBackgroundPixels, &error);
+    } catch (const std::bad_alloc&) {
+      error = "out of memory while decoding it";
+    }
     if (background == nullptr) {
       Say(settings_.background, error + "; the background is plain");
       background = PlainBitmap(r, settings_.backgroundColor);
@@ -134,8 +139,15 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
     return false;
   }
   check.Close();
-  if (!scene->renderer->Load(settings_.scene.c_str())) {
-    *why = "cannot read the scene file to its end";
+  try {
+    if (!scene->renderer->Load(settings_.scene.c_str())) {
+      *why = "cannot read the scene file to its end";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // What was loaded goes with the renderer; the view shows a plain frame.
+    scene->renderer = std::make_unique<RenderQF>(r, kRendererName, renderBitmap);
+    *why = "out of memory while loading the scene";
     return false;
   }
   scene->triangles = CountTriangles(*scene->renderer);
@@ -165,7 +177,7 @@ void ViewQF::TurnAll(const Settings& settings, const std::vector<LatticeQF*>& tu
 void ViewQF::PlaceScene(Scene* scene) {
   scene->turning = Place(settings_, *scene->renderer);
   if (scene->turning.empty() && scene->renderer->lattices != nullptr) {
-    Say(settings_.scene, "no lattice named \"" +
+    Say(settings_.scene, "warning: no lattice named \"" +
                              (settings_.turn.empty() ? std::string(kLatticeName) : settings_.turn) +
                              "\"; nothing turns");
   }

@@ -84,7 +84,7 @@ CLI::Validator WholeNumber(long long low, long long high) {
           return text + " is out of range: it must be " + std::to_string(low) + " to " + std::to_string(high);
         return "";
       },
-      "INT", "WholeNumber");
+      "", "WholeNumber");
 }
 
 void AddViewOptions(CLI::App& app, ViewOptions& options) {
@@ -108,18 +108,18 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
                        ? ""
                        : "\"" + text + "\" is not three whole degrees AX,AY,AZ in -359..359";
           },
-          "AX,AY,AZ", "Spin"));
+          "", "Spin"));
   app.add_option("--background", options.background,
                  "A JPEG or PNG under the scene; one that cannot be had is a note and a plain colour");
   app.add_option("--background-color", options.backgroundColor,
-                 "The plain background's colour: #rrggbb or one of " + ColorNames())
+                 "The plain background's colour: #rrggbb or a name:\n" + ColorNames())
       ->type_name("COLOR")
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {
             uint32_t color = 0;
             return ParseColor(text, &color) ? "" : "\"" + text + "\" is not #rrggbb or a colour's name";
           },
-          "COLOR", "Color"));
+          "", "Color"));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
 }
 

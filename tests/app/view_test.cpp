@@ -230,7 +230,7 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "quillfen: OxbelKiosk.jpeg: is neither a JPEG nor a PNG image; the background is plain");
-  EXPECT_EQ(lines[1], "quillfen: circumvent.qfa: no lattice named \"Tazu\"; nothing turns");
+  EXPECT_EQ(lines[1], "quillfen: circumvent.qfa: warning: no lattice named \"Tazu\"; nothing turns");
   EXPECT_EQ(view_->lattice, nullptr);
   ASSERT_NE(view_->renderer->FindLattice("Pier"), nullptr);
   view_->Turn();

@@ -1,0 +1,149 @@
+// The exit status and first line of stderr of qf and quillfen, for what a
+// user gets wrong: missing or unknown commands, bad option values, outputs
+// that cannot be written or would replace an input, no display. One table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "run_qf.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  const char* program;  // "qf" or "quillfen"
+  const char* arguments;
+  int status;
+  // The last line of stderr, or its start when it ends in "...".
+  const char* message;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.program << ' ' << c.arguments;
+}
+
+// The last line but the pointer to --help: what stopped the program comes
+// after any warning.
+std::string LastLine(std::string text) {
+  for (;;) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const size_t newline = text.rfind('\n');
+    const std::string line = newline == std::string::npos ? text : text.substr(newline + 1);
+    if (line.rfind("Try '", 0) != 0 || newline == std::string::npos) return line;
+    text.resize(newline);
+  }
+}
+
+QfRun RunProgram(const Case& c) {
+  const std::string program = std::string(c.program) == "qf" ? QF_BINARY : QUILLFEN_BINARY;
+  const std::string base =
+      std::filesystem::temp_directory_path() / ("exit_status_" + std::to_string(getpid()));
+  // No display: the viewer's cases are all refused before a window could open.
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' " + c.arguments + " > '" +
+                              base + ".out' 2> '" + base + ".err' < /dev/null";
+  const int status = std::system(command.c_str());
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  QfRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(base + ".out"), read(base + ".err")};
+  std::filesystem::remove(base + ".out");
+  std::filesystem::remove(base + ".err");
+  return run;
+}
+
+class ExitStatus : public testing::TestWithParam<Case> {};
+
+TEST_P(ExitStatus, StatusAndMessage) {
+  const Case& c = GetParam();
+  const QfRun run = RunProgram(c);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  const std::string expected = c.message;
+  const std::string line = LastLine(run.err);
+  if (expected.size() >= 3 && expected.compare(expected.size() - 3, 3, "...") == 0) {
+    EXPECT_EQ(line.substr(0, expected.size() - 3), expected.substr(0, expected.size() - 3));
+  } else {
+    EXPECT_EQ(line, expected);
+  }
+}
+
+constexpr Case kCases[] = {
+    {"QfNoCommand", "qf", "", 2, "qf: a command is required: check, dump or render"},
+    {"QfUnknownCommand", "qf", "bogus", 2,
+     "qf: 'bogus' is not a qf command; the commands are check dump render"},
+    {"QfVersion", "qf", "--version", 0, ""},
+    {"QfHelp", "qf", "--help", 0, ""},
+    {"TurnsNotANumber", "qf", "render --turns abc", 2, "qf render: --turns: \"abc\" is not a number"},
+    {"TurnsPastInt", "qf", "render --turns 2147483648", 2,
+     "qf render: --turns: 2147483648 is out of range: it must be 0 to 2147483647"},
+    {"TurnsNegative", "qf", "render --turns -3", 2,
+     "qf render: --turns: -3 is out of range: it must be 0 to 2147483647"},
+    {"SpinTwoValues", "qf", "render --spin 1,2", 2,
+     "qf render: --spin: \"1,2\" is not three whole degrees AX,AY,AZ in -359..359"},
+    {"SpinPast359", "qf", "render --spin 1,2,400", 2,
+     "qf render: --spin: \"1,2,400\" is not three whole degrees AX,AY,AZ in -359..359"},
+    {"UnknownColour", "qf", "render --background-color puce", 2,
+     "qf render: --background-color: \"puce\" is not #rrggbb or a colour's name"},
+    {"FitAndNoFit", "qf", "render --fit --no-fit", 2, "qf render: --fit excludes --no-fit"},
+    {"UnknownOption", "qf", "render --no-such-option", 2,
+     "qf render: The following argument was not expected: --no-such-option"},
+    {"SceneTwice", "qf", "render data/render/overlap.qfa --scene data/render/overlap.qfa", 2,
+     "qf render: give the scene either as SCENE or with --scene, not both"},
+    {"EmptyPngPath", "qf", "render --png ''", 2, "qf render: --png: the path is empty"},
+    {"EmptySurfacePath", "qf", "render --surface ''", 2, "qf render: --surface: the path is empty"},
+    {"SurfaceInMissingFolder", "qf", "render --scene data/render/overlap.qfa --surface /nonexistent/x.pgm", 2,
+     "qf render: /nonexistent/x.pgm: cannot write the surface: No such file or directory"},
+    {"PngInMissingFolder", "qf", "render --scene data/render/overlap.qfa --png /nonexistent/x.png", 2,
+     "qf render: /nonexistent/x.png: cannot write the PNG: No such file or directory"},
+    {"PngOverItsScene", "qf", "render --scene data/render/overlap.qfa --png data/render/overlap.qfa", 2,
+     "qf render: data/render/overlap.qfa: the PNG would replace the scene file, an input of this run; "
+     "nothing is "
+     "written"},
+    {"SurfaceOnADevice", "qf", "render --scene data/render/overlap.qfa --surface /dev/null", 2,
+     "qf render: /dev/null: cannot write the surface: ..."},
+    {"SceneADevice", "qf", "render /dev/null", 2,
+     "qf render: /dev/null: cannot read the scene file: is a character device, not a regular file"},
+    {"SceneAFolder", "qf", "render data/render", 2,
+     "qf render: data/render: cannot read the scene file: is a folder, not a regular file"},
+    {"ViewerHelp", "quillfen", "--help", 0, ""},
+    {"ViewerVersion", "quillfen", "--version", 0, ""},
+    {"ViewerBindings", "quillfen", "--list-bindings", 0, ""},
+    {"ScaleZero", "quillfen", "--scale 0", 2, "quillfen: --scale: 0 is out of range: it must be 1 to 16"},
+    {"ScaleNotANumber", "quillfen", "--scale x", 2, "quillfen: --scale: \"x\" is not a number"},
+    {"SpinEmptyValue", "quillfen", "--spin 1,,1", 2,
+     "quillfen: --spin: \"1,,1\" is not three whole degrees AX,AY,AZ in -359..359"},
+    {"ColourTooShort", "quillfen", "--background-color '#12345'", 2,
+     "quillfen: --background-color: \"#12345\" is not #rrggbb or a colour's name"},
+    {"TwoScenes", "quillfen", "a.qfa b.qfa", 2, "quillfen: The following argument was not expected: b.qfa"},
+    {"ViewerMissingScene", "quillfen", "data/render/none.qfa", 2,
+     "quillfen: data/render/none.qfa: No such file or directory"},
+    {"ViewerSceneAFolder", "quillfen", "data/render", 2,
+     "quillfen: data/render: is a folder, not a regular file"},
+    {"ViewerNoDisplay", "quillfen", "data/render/overlap.qfa", 1,
+     "quillfen: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); `qf render --png OUT.png` renders "
+     "the "
+     "scene without a window"},
+};
+
+INSTANTIATE_TEST_SUITE_P(, ExitStatus, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// A display that is named but cannot be opened is named in the message.
+TEST(ExitStatusDisplay, ADisplayThatCannotBeOpenedIsNamed) {
+  const std::string base =
+      std::filesystem::temp_directory_path() / ("exit_display_" + std::to_string(getpid()));
+  const std::string command = std::string("env -u WAYLAND_DISPLAY DISPLAY=:54321 '") + QUILLFEN_BINARY +
+                              "' 2> '" + base + ".err' < /dev/null";
+  const int status = std::system(command.c_str());
+  std::ifstream in(base + ".err");
+  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(base + ".err");
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err.rfind("quillfen: cannot open display \":54321\": ", 0), 0u) << err;
+}
+
+}  // namespace
