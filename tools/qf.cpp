@@ -37,6 +37,7 @@ int Run(int argc, char** argv) {
   std::vector<Command> commands;
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
+  AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);
 
   try {
