@@ -72,7 +72,8 @@ int Run(int argc, char** argv) {
   for (const Command& command : commands) {
     if (command.app->parsed()) return command.run();
   }
-  std::cerr << "qf: a command is required: check, dump or render\nTry 'qf --help' for more information.\n";
+  std::cerr
+      << "qf: a command is required: check, dump, palette or render\nTry 'qf --help' for more information.\n";
   return 2;
 }
 
