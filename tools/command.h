@@ -15,4 +15,5 @@ struct Command {
 // Each subcommand lives in its own file and registers itself here.
 void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddPaletteCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "command.h"
 #include "io/interrupt.h"
@@ -30,6 +31,16 @@ void CatchSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+// "check, dump or render"
+std::string CommandNames(const std::vector<Command>& commands) {
+  std::string names;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) names += i + 1 == commands.size() ? " or " : ", ";
+    names += commands[i].app->get_name();
+  }
+  return names;
+}
+
 int Run(int argc, char** argv) {
   CLI::App qf{"QuillFen scene tool: check, dump and render scene files headlessly", "qf"};
   bool version = false;
@@ -37,6 +48,7 @@ int Run(int argc, char** argv) {
   std::vector<Command> commands;
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
+  AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);
 
   try {
@@ -51,9 +63,8 @@ int Run(int argc, char** argv) {
     for (const Command& command : commands) inCommand = inCommand || command.app->parsed();
     for (int i = 1; i < argc && !inCommand; ++i) {
       if (argv[i][0] != '-') {
-        std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are";
-        for (const Command& command : commands) std::cerr << ' ' << command.app->get_name();
-        std::cerr << "\nTry 'qf --help' for more information.\n";
+        std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are "
+                  << CommandNames(commands) << "\nTry 'qf --help' for more information.\n";
         return 2;
       }
     }
@@ -76,7 +87,8 @@ int Run(int argc, char** argv) {
   for (const Command& command : commands) {
     if (command.app->parsed()) return command.run();
   }
-  std::cerr << "qf: a command is required: check, dump or render\nTry 'qf --help' for more information.\n";
+  std::cerr << "qf: a command is required: " << CommandNames(commands)
+            << "\nTry 'qf --help' for more information.\n";
   return 2;
 }
 

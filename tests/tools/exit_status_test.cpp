@@ -72,9 +72,9 @@ TEST_P(ExitStatus, StatusAndMessage) {
 }
 
 constexpr Case kCases[] = {
-    {"QfNoCommand", "qf", "", 2, "qf: a command is required: check, dump or render"},
+    {"QfNoCommand", "qf", "", 2, "qf: a command is required: check, dump, palette or render"},
     {"QfUnknownCommand", "qf", "bogus", 2,
-     "qf: 'bogus' is not a qf command; the commands are check dump render"},
+     "qf: 'bogus' is not a qf command; the commands are check, dump, palette or render"},
     {"QfVersion", "qf", "--version", 0, ""},
     {"QfHelp", "qf", "--help", 0, ""},
     {"TurnsNotANumber", "qf", "render --turns abc", 2, "qf render: --turns: \"abc\" is not a number"},
