@@ -1,0 +1,133 @@
+// The viewer's controls on the headless view, turn by turn: pause and step,
+// back to the start, zoom, rotation and reload, held by the frames they give.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/headless_viewer.h"
+
+namespace {
+
+// The demo scene, fitted to the view as `quillfen SCENE` shows it.
+ViewQF::Settings Fitted() {
+  ViewQF::Settings settings;
+  settings.scene = QF_ASSETS "/circumvent.qfa";
+  settings.background.clear();
+  settings.fit = true;
+  settings.chooseTurning = true;
+  return settings;
+}
+
+std::vector<uint8_t> Bytes(const BBitmap& bitmap) {
+  const auto* bits = static_cast<const uint8_t*>(bitmap.Bits());
+  return {bits, bits + static_cast<size_t>(bitmap.BytesPerRow()) * static_cast<size_t>(bitmap.PixelHeight())};
+}
+
+std::vector<uint8_t> Surface(HeadlessViewerQF& viewer) {
+  return Bytes(*viewer.view->renderBitmap);
+}
+
+std::vector<uint8_t> Screen(HeadlessViewerQF& viewer) {
+  return Bytes(viewer.Screen());
+}
+
+void Ask(HeadlessViewerQF& viewer, ViewQF::Requests requests) {
+  viewer.view->Request(requests);
+  viewer.Turn();
+}
+
+TEST(Controls, PausedTheFrameStaysAndAStepTurnsOnce) {
+  HeadlessViewerQF viewer(Fitted());
+  for (int i = 0; i < 5; ++i) viewer.Turn();
+  ViewQF::Requests pause;
+  pause.togglePause = true;
+  Ask(viewer, pause);
+  ASSERT_TRUE(viewer.view->Paused());
+  const int64_t turns = viewer.view->Turns();
+  const std::vector<uint8_t> still = Screen(viewer);
+  for (int i = 0; i < 3; ++i) viewer.Turn();
+  EXPECT_EQ(viewer.view->Turns(), turns);
+  EXPECT_EQ(Screen(viewer), still);
+
+  ViewQF::Requests step;
+  step.steps = 1;
+  Ask(viewer, step);
+  EXPECT_EQ(viewer.view->Turns(), turns + 1);
+  EXPECT_NE(Screen(viewer), still);
+  viewer.Turn();
+  EXPECT_EQ(viewer.view->Turns(), turns + 1);
+}
+
+// Back to the start: the turn count, the angles and the zoom are the
+// start's, so the frames that follow are a fresh view's.
+TEST(Controls, BackToTheStartGivesAFreshViewsFrames) {
+  // One application at a time: the fresh view's frames first.
+  std::vector<std::vector<uint8_t>> fresh;
+  {
+    HeadlessViewerQF viewer(Fitted());
+    for (int i = 0; i < 3; ++i) {
+      viewer.Turn();
+      fresh.push_back(Surface(viewer));
+    }
+  }
+  HeadlessViewerQF used(Fitted());
+  for (int i = 0; i < 7; ++i) used.Turn();
+  ViewQF::Requests zoom;
+  zoom.zoom = 3;
+  Ask(used, zoom);
+  ViewQF::Requests restart;
+  restart.restart = true;
+  used.view->Request(restart);
+  for (int i = 0; i < 3; ++i) {
+    used.Turn();
+    EXPECT_EQ(used.view->Turns(), i + 1);
+    EXPECT_EQ(Surface(used), fresh[static_cast<size_t>(i)]) << "turn " << i + 1;
+  }
+}
+
+// Zooming in and out again, and rotating there and back, leave the scene
+// where it was; each on its own moves it.
+TEST(Controls, ZoomAndRotationComeBack) {
+  HeadlessViewerQF viewer(Fitted());
+  for (int i = 0; i < 4; ++i) viewer.Turn();
+  ViewQF::Requests pause;
+  pause.togglePause = true;
+  Ask(viewer, pause);
+  const std::vector<uint8_t> before = Surface(viewer);
+
+  ViewQF::Requests in, out, there, back;
+  in.zoom = 2;
+  out.zoom = -2;
+  there.rotateX = 30;
+  there.rotateY = -40;
+  back.rotateX = -30;
+  back.rotateY = 40;
+  Ask(viewer, in);
+  EXPECT_NE(Surface(viewer), before);
+  Ask(viewer, out);
+  EXPECT_EQ(Surface(viewer), before);
+  Ask(viewer, there);
+  EXPECT_NE(Surface(viewer), before);
+  Ask(viewer, back);
+  EXPECT_EQ(Surface(viewer), before);
+}
+
+// A reload of an unchanged file keeps the angles and the zoom: the frame
+// is the one before it.
+TEST(Controls, ReloadKeepsTheRotationAndZoom) {
+  HeadlessViewerQF viewer(Fitted());
+  for (int i = 0; i < 6; ++i) viewer.Turn();
+  ViewQF::Requests pause;
+  pause.togglePause = true;
+  pause.zoom = 1;
+  Ask(viewer, pause);
+  const std::vector<uint8_t> before = Surface(viewer);
+  ViewQF::Requests reload;
+  reload.reload = true;
+  Ask(viewer, reload);
+  EXPECT_EQ(Surface(viewer), before);
+}
+
+}  // namespace
