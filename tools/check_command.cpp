@@ -306,26 +306,28 @@ class Checker : public ListenerQF {
 
 // 0 clean, 1 warnings, 2 unreadable.
 int CheckScene(const std::string& path, const CheckOptions& options, std::ostream& err) {
-  FileQF scene;
-  scene.limits = options.limits;
-  Checker checker(path, options.maxWarnings, err);
-  scene.listener = &checker;
   try {
-    if (!LoadSceneFile(scene, path.c_str())) {
-      err << "qf check: " << path << ": " << SceneLoadError(scene) << '\n';
+    auto scene = std::make_unique<FileQF>();
+    scene->limits = options.limits;
+    Checker checker(path, options.maxWarnings, err);
+    scene->listener = &checker;
+    if (!LoadSceneFile(*scene, path.c_str())) {
+      const std::string why = "qf check: " + path + ": " + TakeLoadError(scene) + '\n';
+      err << why;
       return 2;
     }
-    checker.Finish(scene);
+    checker.Finish(*scene);
+    return checker.count == 0 ? 0 : 1;
   } catch (const std::bad_alloc&) {
     err << "qf check: " << path << ": out of memory\n";
     return 2;
   }
-  return checker.count == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptions& options) {
+  const MemoryReserveQF reserve;
   int status = 0;
   for (const std::string& path : paths) {
     status = std::max(status, CheckScene(path, options, err));
@@ -342,8 +344,9 @@ void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("files", *files, "Scene files to check")->required();
   app->add_option("--max-warnings", options->maxWarnings,
                   "Warnings shown for a file, then only their count (0: all)")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->option_text("N")
+      ->default_str(std::to_string(options->maxWarnings))
+      ->check(CountIn(0, INT64_MAX));
   AddLimitOptions(*app, options->limits);
   app->footer(
       "Warnings go to stderr as FILE:LINE: warning: MESSAGE, as the lines are read; those about the\n"

@@ -131,17 +131,19 @@ json Scene(const FileQF& scene) {
 }  // namespace
 
 int DumpScene(const std::string& path, std::ostream& out, std::ostream& err, const LoadLimitsQF& limits) {
+  const MemoryReserveQF reserve;
   try {
-    FileQF scene;
-    scene.limits = limits;
+    auto scene = std::make_unique<FileQF>();
+    scene->limits = limits;
     LoadReportQF report("qf dump: ", path, err);
-    scene.listener = &report;
-    if (!LoadSceneFile(scene, path.c_str())) {
-      err << "qf dump: " << path << ": " << SceneLoadError(scene) << '\n';
+    scene->listener = &report;
+    if (!LoadSceneFile(*scene, path.c_str())) {
+      const std::string why = "qf dump: " + path + ": " + TakeLoadError(scene) + '\n';
+      err << why;
       return 2;
     }
     // Names are bytes; any that are not UTF-8 are shown as U+FFFD.
-    out << Scene(scene).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+    out << Scene(*scene).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
   } catch (const std::bad_alloc&) {
     err << "qf dump: " << path << ": out of memory\n";
     return 2;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ std::string Escaped(const std::string& text);
 // scene file: CAUSE" when it could not be opened, else where and why the
 // reading stopped.
 std::string SceneLoadError(const FileQF& scene);
+// The same for a scene that is let go first, so that the message can be
+// made when memory ran out while the scene was built.
+std::string TakeLoadError(std::unique_ptr<FileQF>& scene);
 
 // Writes the load's notes that a user must not miss (texel files that cannot
 // be read, limits hit, NUL bytes) as warnings, and remembers what hides a
@@ -36,6 +40,18 @@ class LoadReportQF : public LoadNoteWriterQF {
 
  private:
   bool byteOrderMark_ = false;
+};
+
+// Memory put aside while a subcommand runs: when an allocation fails, it is
+// given back before std::bad_alloc is thrown, so that what runs while the
+// exception unwinds (destructors that allocate, the message) has memory to
+// run in. One at a time.
+class MemoryReserveQF {
+ public:
+  explicit MemoryReserveQF(size_t bytes = size_t{4} << 20);
+  ~MemoryReserveQF();
+  MemoryReserveQF(const MemoryReserveQF&) = delete;
+  MemoryReserveQF& operator=(const MemoryReserveQF&) = delete;
 };
 
 struct CheckOptions {

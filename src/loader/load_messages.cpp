@@ -96,6 +96,8 @@ LoadNoteWriterQF::LoadNoteWriterQF(std::string prefix, std::string file, std::os
     : prefix_(std::move(prefix)), file_(std::move(file)), out_(out) {}
 
 void LoadNoteWriterQF::Note(const NoteQF& note) {
+  // A load that stops says so itself, as the program's error.
+  if (note.kind == NoteQF::kInterrupted || note.kind == NoteQF::kOutOfMemory) return;
   const std::string message = LoadNoteMessage(note);
   if (message.empty()) return;
   out_ << prefix_ << file_ << ':' << note.line << ": warning: " << message << '\n';
