@@ -352,16 +352,18 @@ const HostileCase kCases[] = {
     {"CheckMaxWarningsNotANumber",
      {"check", "--max-warnings", "many", "junk.qfa"},
      2,
-     "--max-warnings: \"many\" is not a whole number\nRun with --help for more information.\n"},
+     "qf check: --max-warnings: \"many\" is not a whole number\nTry 'qf check --help' for more "
+     "information.\n"},
     {"CheckSizeNotANumber",
      {"check", "--max-scene-size", "big", "tazu.qfa"},
      2,
-     "--max-scene-size: \"big\" is not a size (a whole number of bytes, with KiB, MiB or GiB after it)\n"
-     "Run with --help for more information.\n"},
+     "qf check: --max-scene-size: \"big\" is not a size (a whole number of bytes, with KiB, MiB or GiB after "
+     "it)\nTry 'qf check --help' for more information.\n"},
     {"CheckTextureSideOutOfRange",
      {"check", "--max-texture-size", "0", "tazu.qfa"},
      2,
-     "--max-texture-size: 0 is out of the range 1 to 32767\nRun with --help for more information.\n"},
+     "qf check: --max-texture-size: 0 is out of the range 1 to 32767\nTry 'qf check --help' for more "
+     "information.\n"},
     // Texel files are found beside the scene, from any folder.
     {"CheckFindsTexelsBesideTheScene", {"check", "beside/scene.qfa"}, 0, ""},
 };
