@@ -5,8 +5,8 @@
 //
 //   build/fuzz/fuzz/loader_fuzz -rss_limit_mb=4096 fuzz/corpus
 //
-// A texture can ask for up to 32767 x 32767 texels, a 1 GiB buffer, which the
-// loader makes as the format says; -rss_limit_mb leaves room for a few.
+// The loader's default limits hold: a texture reads its texel file only up
+// to 4096 x 4096 texels, and a scene's textures share a budget of 256 MiB.
 #include <cstddef>
 #include <cstdint>
 #include <string>

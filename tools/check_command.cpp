@@ -1,29 +1,30 @@
 // qf check: loads scene files with the real loader and reports, GCC-style,
 // what the loader passes over and what the format silently gets wrong. The
 // loader's listener tells what it decided, line by line, so the checker
-// never reads the file a second way.
+// never reads the file a second way. Warnings are written as the lines are
+// read, so memory stays flat however long the file; only those about the
+// scene as a whole wait for its end.
 #include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/limit_options.h"
 #include "command.h"
+#include "io/interrupt.h"
 #include "loader/listener.h"
+#include "loader/load_messages.h"
 #include "render/startup.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene_tools.h"
 
 namespace {
-
-struct Warning {
-  int64_t line;
-  std::string message;
-};
 
 std::string Quoted(const std::string& text) {
   return "\"" + Escaped(text) + "\"";
@@ -65,11 +66,14 @@ const char* Ordinal(int32_t n) {
 // Turns the loader's notes into warnings.
 class Checker : public ListenerQF {
  public:
+  Checker(const std::string& path, int64_t maxWarnings, std::ostream& err)
+      : path(path), maxWarnings(maxWarnings), err(err) {}
+
   void Note(const NoteQF& note) override {
+    if (note.line != pendingLine) FinishLine(note.line);
     const std::string keyword = note.keyword;
     const std::string text = note.text;
-    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos)
-      crlf.insert(note.line);
+    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos) crlf = true;
 
     switch (note.kind) {
       case NoteQF::kCarried:
@@ -105,12 +109,17 @@ class Checker : public ListenerQF {
       case NoteQF::kEndsNothing:
         return Warn(note.line, "\"End: " + Escaped(text) + "\" ends nothing (Lattice, Mesh or Texture)");
       case NoteQF::kTexelsMissing:
-        return Warn(note.line,
-                    "cannot open the texel file " + Quoted(text) + "; the texture keeps its texels");
       case NoteQF::kTexelsShort:
-        return Warn(note.line, "the texel file " + Quoted(text) + " holds " + std::to_string(note.number) +
-                                   " bytes of the " + std::to_string(note.detail) +
-                                   " the texture needs; the texel where it ends is 255, those after it 0");
+      case NoteQF::kTexelsUnreadable:
+      case NoteQF::kTexelsOverSize:
+      case NoteQF::kTexelsOverBudget:
+      case NoteQF::kTexelsOutOfMemory:
+      case NoteQF::kNulByte:
+        if (note.kind == NoteQF::kNulByte && note.number == 0) nulKeyword = true;
+        return Warn(note.line, LoadNoteMessage(note));
+      case NoteQF::kInterrupted:
+      case NoteQF::kOutOfMemory:
+        return;  // the load's status tells it
       case NoteQF::kRunsOn:
         return Warn(note.line,
                     "the triangle's line ends with a separator, so its next number is read from line " +
@@ -125,35 +134,55 @@ class Checker : public ListenerQF {
 
   // The checks that need the whole scene, after the load.
   void Finish(FileQF& scene) {
-    for (const auto& [triangle, made] : triangles) {
+    FinishLine(INT64_MAX);
+    for (const auto& [triangle, made] : textured) {
       const auto& [line, index] = made;
-      const std::string name = "triangle " + std::to_string(index);
-      if (triangle->vertexCount == 0) {
-        Warn(line, name + " has no corners; it is never drawn");
-      } else if (triangle->vertexCount < 3) {
-        Warn(line, name + " has fewer than three corners");
-      }
       const TextureQF* t = triangle->texture;
       if (t != nullptr && t->mode == TextureQF::kTexture && t->pointCount < triangle->vertexCount) {
-        Warn(line, "textured " + name + " has " + std::to_string(triangle->vertexCount) +
-                       " corners but its texture only " + std::to_string(t->pointCount) + " points");
+        Warn(line, "textured triangle " + std::to_string(index) + " has " +
+                       std::to_string(triangle->vertexCount) + " corners but its texture only " +
+                       std::to_string(t->pointCount) + " points");
       }
-    }
-    for (const int64_t line : crlf) {
-      Warn(line, "CR LF line end: the carriage return stays in the last name or word of the line");
     }
     if (scene.FindLattice(startup::kAnimatedLattice) == nullptr) {
       Warn(1,
            std::string("no lattice named \"") + startup::kAnimatedLattice + "\": the viewer turns nothing");
     }
-    std::stable_sort(warnings.begin(), warnings.end(),
-                     [](const Warning& a, const Warning& b) { return a.line < b.line; });
+    if (maxWarnings > 0 && count > maxWarnings) {
+      err << "qf check: " << path << ": " << count - maxWarnings << " more warning"
+          << (count - maxWarnings == 1 ? "" : "s") << " not shown (--max-warnings " << maxWarnings << ")\n";
+    }
   }
 
-  std::vector<Warning> warnings;
+  int64_t count = 0;  // warnings found, shown or not
 
  private:
-  void Warn(int64_t line, std::string message) { warnings.push_back({line, std::move(message)}); }
+  void Warn(int64_t line, const std::string& message) {
+    ++count;
+    if (maxWarnings > 0 && count > maxWarnings) return;
+    err << path << ':' << line << ": warning: " << message << '\n';
+  }
+
+  // The checks of the statement on pendingLine, once the loader has gone
+  // past it: its triangle's corners and a carriage return in it.
+  void FinishLine(int64_t next) {
+    if (triangle != nullptr) {
+      const std::string name = "triangle " + std::to_string(triangleIndex);
+      if (triangle->vertexCount == 0) {
+        Warn(pendingLine, name + " has no corners; it is never drawn");
+      } else if (triangle->vertexCount < 3) {
+        Warn(pendingLine, name + " has fewer than three corners");
+      }
+      if (triangle->texture != nullptr)
+        textured.emplace_back(triangle, std::make_pair(pendingLine, triangleIndex));
+      triangle = nullptr;
+    }
+    if (crlf)
+      Warn(pendingLine, "CR LF line end: the carriage return stays in the last name or word of the line");
+    crlf = false;
+    nulKeyword = false;
+    pendingLine = next;
+  }
 
   void Carried(const NoteQF& note) {
     const std::string keyword = note.keyword;
@@ -167,7 +196,8 @@ class Checker : public ListenerQF {
     } else if (keyword == "Owner:") {
       if (note.mesh != nullptr && note.mesh->owner == note.mesh) Warn(note.line, "a mesh cannot own itself");
     } else if (keyword == "Triangle:") {
-      triangles[note.triangle] = {note.line, note.number};
+      triangle = note.triangle;
+      triangleIndex = note.number;
     } else if (keyword == "Prefix:") {
       prefixed.insert(note.texture);
       if (note.number <= 0) {
@@ -187,6 +217,7 @@ class Checker : public ListenerQF {
   }
 
   void UnknownWord(int64_t line, const std::string& word) {
+    if (word.empty() && nulKeyword) return Warn(line, "the line has no keyword; it is skipped");
     if (word.empty()) return Warn(line, "the line starts with a space, so it has no keyword; it is skipped");
     size_t feeds = 0;
     size_t start = 0;
@@ -258,43 +289,70 @@ class Checker : public ListenerQF {
 
   std::map<std::string, int64_t> lattices;                       // name: first line
   std::map<std::pair<LatticeQF*, std::string>, int64_t> meshes;  // (lattice, name): first line
-  std::map<TriangleQF*, std::pair<int64_t, int32_t>> triangles;  // line and index
   std::set<TextureQF*> prefixed;                                 // textures that read texels
-  std::set<int64_t> crlf;                                        // lines with a carriage return
+  // Triangles with a texture, with their line and index, for the check of
+  // their points against the scene's end.
+  std::vector<std::pair<TriangleQF*, std::pair<int64_t, int32_t>>> textured;
+
+  const std::string& path;
+  const int64_t maxWarnings;  // 0: no limit
+  std::ostream& err;
+  int64_t pendingLine = 0;         // the line of the statement whose notes come in
+  TriangleQF* triangle = nullptr;  // made on pendingLine
+  int32_t triangleIndex = 0;
+  bool crlf = false;        // a carriage return on pendingLine
+  bool nulKeyword = false;  // a NUL byte cut the keyword of pendingLine short
 };
 
 // 0 clean, 1 warnings, 2 unreadable.
-int CheckScene(const std::string& path, std::ostream& err) {
-  FileQF scene;
-  Checker checker;
-  scene.listener = &checker;
-  std::string error;
-  if (!LoadSceneFile(scene, path, &error)) {
-    err << "qf check: " << path << ": cannot read the scene file: " << error << '\n';
+int CheckScene(const std::string& path, const CheckOptions& options, std::ostream& err) {
+  try {
+    auto scene = std::make_unique<FileQF>();
+    scene->limits = options.limits;
+    Checker checker(path, options.maxWarnings, err);
+    scene->listener = &checker;
+    if (!LoadSceneFile(*scene, path.c_str())) {
+      const std::string why = "qf check: " + path + ": " + TakeLoadError(scene) + '\n';
+      err << why;
+      return 2;
+    }
+    checker.Finish(*scene);
+    return checker.count == 0 ? 0 : 1;
+  } catch (const std::bad_alloc&) {
+    err << "qf check: " << path << ": out of memory\n";
     return 2;
   }
-  checker.Finish(scene);
-  for (const Warning& w : checker.warnings)
-    err << path << ':' << w.line << ": warning: " << w.message << '\n';
-  return checker.warnings.empty() ? 0 : 1;
 }
 
 }  // namespace
 
-int CheckScenes(const std::vector<std::string>& paths, std::ostream& err) {
+int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptions& options) {
+  const MemoryReserveQF reserve;
   int status = 0;
-  for (const std::string& path : paths) status = std::max(status, CheckScene(path, err));
+  for (const std::string& path : paths) {
+    status = std::max(status, CheckScene(path, options, err));
+    if (io::InterruptRequested()) return 2;
+  }
   return status;
 }
 
 void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto files = std::make_shared<std::vector<std::string>>();
+  auto options = std::make_shared<CheckOptions>();
   CLI::App* app = qf.add_subcommand(
       "check", "Load scene files with the loader and warn about everything it passes over or gets wrong");
   app->add_option("files", *files, "Scene files to check")->required();
+  app->add_option("--max-warnings", options->maxWarnings,
+                  "Warnings shown for a file, then only their count (0: all)")
+      ->option_text("N")
+      ->default_str(std::to_string(options->maxWarnings))
+      ->check(CountIn(0, INT64_MAX));
+  AddLimitOptions(*app, options->limits);
   app->footer(
-      "Warnings go to stderr as FILE:LINE: warning: MESSAGE. Texel files are looked up in the scene\n"
-      "file's folder, as the viewer finds them when it runs there.\n"
+      "Warnings go to stderr as FILE:LINE: warning: MESSAGE, as the lines are read; those about the\n"
+      "scene as a whole (textured triangles' points, the lattice \"Tazu\") come after. Texel files are\n"
+      "looked up in the scene file's folder.\n" +
+      LimitsHelpText() +
       "Exit status: 0 every file is clean, 1 a file has warnings, 2 a file cannot be read.\n");
-  commands.push_back({app, [files] { return CheckScenes(*files, std::cerr); }});
+  commands.push_back({app, [files, options] { return CheckScenes(*files, std::cerr, *options); }});
 }

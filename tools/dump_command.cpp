@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/limit_options.h"
 #include "command.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
@@ -128,28 +130,40 @@ json Scene(const FileQF& scene) {
 
 }  // namespace
 
-int DumpScene(const std::string& path, std::ostream& out, std::ostream& err) {
-  FileQF scene;
-  std::string error;
-  if (!LoadSceneFile(scene, path, &error)) {
-    err << "qf dump: " << path << ": cannot read the scene file: " << error << '\n';
+int DumpScene(const std::string& path, std::ostream& out, std::ostream& err, const LoadLimitsQF& limits) {
+  const MemoryReserveQF reserve;
+  try {
+    auto scene = std::make_unique<FileQF>();
+    scene->limits = limits;
+    LoadReportQF report("qf dump: ", path, err);
+    scene->listener = &report;
+    if (!LoadSceneFile(*scene, path.c_str())) {
+      const std::string why = "qf dump: " + path + ": " + TakeLoadError(scene) + '\n';
+      err << why;
+      return 2;
+    }
+    // Names are bytes; any that are not UTF-8 are shown as U+FFFD.
+    out << Scene(*scene).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+  } catch (const std::bad_alloc&) {
+    err << "qf dump: " << path << ": out of memory\n";
     return 2;
   }
-  // Names are bytes; any that are not UTF-8 are shown as U+FFFD.
-  out << Scene(scene).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
   return 0;
 }
 
 void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto file = std::make_shared<std::string>();
+  auto limits = std::make_shared<LoadLimitsQF>();
   CLI::App* app =
       qf.add_subcommand("dump", "Print the scene model that the loader builds from a scene file, as JSON");
   app->add_option("file", *file, "Scene file to dump")->required();
+  AddLimitOptions(*app, *limits);
   app->footer(
       "Prints the registry (origin, angles, scales, registered triangles) and the lattices in list order,\n"
       "each with its meshes: owner, origin, angles, scales, vertices, textures (mode, colour, size,\n"
       "points, texel count) and triangles (corner vertex indices, texture index). Origins are model\n"
-      "positions. Texel files are looked up in the scene file's folder.\n"
-      "Exit status: 0 success, 2 the file cannot be read.\n");
-  commands.push_back({app, [file] { return DumpScene(*file, std::cout, std::cerr); }});
+      "positions. Texel files are looked up in the scene file's folder; those that cannot be read, and\n"
+      "limits hit, are warnings on stderr.\n" +
+      LimitsHelpText() + "Exit status: 0 success, 2 the file cannot be read.\n");
+  commands.push_back({app, [file, limits] { return DumpScene(*file, std::cout, std::cerr, *limits); }});
 }

@@ -19,6 +19,7 @@
 #include "platform/png/png_writer.h"
 #include "render/render.h"
 #include "render/startup.h"
+#include "scene_tools.h"
 
 namespace {
 
@@ -155,15 +156,20 @@ int RunRender(RenderOptions& options) {
   const BRect frame(0, 0, kWidth - 1, kHeight - 1);
   BBitmap bitmap(frame, B_CMAP8, true, true);
   RenderQF renderer(frame, "RenderQF", &bitmap);
-  if (!renderer.Load(settings.scene.c_str())) {
-    Say(settings.scene, "cannot read the scene file to its end");
+  LoadReportQF report("qf render: ", settings.scene, std::cerr);
+  renderer.listener = &report;
+  if (!LoadSceneFile(renderer, settings.scene.c_str())) {
+    const std::string why = SceneLoadError(renderer);
+    Say(settings.scene, why);
     return 2;
   }
+  renderer.listener = nullptr;
   const std::vector<LatticeQF*> turning = ViewQF::Place(settings, renderer);
   if (turning.empty()) {
-    Say(settings.scene, "warning: no lattice named \"" +
-                            (settings.turn.empty() ? std::string(startup::kAnimatedLattice) : settings.turn) +
-                            "\"; nothing turns");
+    const std::string name = settings.turn.empty() ? std::string(startup::kAnimatedLattice) : settings.turn;
+    const std::string why = report.WhyNoLattice(renderer, name.c_str());
+    Say(settings.scene,
+        "warning: no lattice named \"" + name + "\"; nothing turns" + (why.empty() ? "" : " (" + why + ")"));
   }
   Progress progress(turns);
   for (int turn = 1; turn <= turns; ++turn) {
@@ -198,5 +204,8 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
       "Texel files named by the scene are found beside the scene file. Each turn turns the\n"
       "turning lattices by the spin, recomputes every lattice's rectangle and renders one frame\n"
       "into a 480 x 360 surface. Outputs are written whole or not at all, and never over an input.");
-  commands.push_back({app, [options] { return RunRender(*options); }});
+  commands.push_back({app, [options] {
+                        const MemoryReserveQF reserve;
+                        return RunRender(*options);
+                      }});
 }

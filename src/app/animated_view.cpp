@@ -14,6 +14,7 @@
 #include "kit/color_map.h"
 #include "kit/draw_bitmap.h"
 #include "kit/window.h"
+#include "loader/scene_path.h"
 #include "platform/png/png_writer.h"
 #include "platform/translation/translation_utils.h"
 #include "render/placement.h"
@@ -140,7 +141,7 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
   }
   check.Close();
   try {
-    if (!scene->renderer->Load(settings_.scene.c_str())) {
+    if (!LoadSceneFile(*scene->renderer, settings_.scene.c_str())) {
       *why = "cannot read the scene file to its end";
       return false;
     }

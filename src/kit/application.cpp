@@ -31,6 +31,7 @@ struct sigaction gOldHangUp {};
 
 void CatchQuitSignals() {
   gQuitSignal = 0;
+  io::ClearInterrupt();  // a request to an earlier application is not one to this
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);

@@ -1,10 +1,15 @@
 #include "loader/file.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 
+#include "io/input_file.h"
+#include "io/interrupt.h"
+#include "loader/scene_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene/texture.h"
@@ -55,26 +60,59 @@ int32_t ModeNamed(const char* word) {
 
 bool FileQF::Load(const char* name) {
   stream = std::make_unique<SceneStreamQF>();
-  if (name == nullptr || !stream->Open(name)) return false;
+  loadStatus = kNotLoaded;
+  loadError.clear();
+  texelBytes = 0;
+  if (name == nullptr || !stream->Open(name, limits.sceneBytes)) {
+    loadStatus = kCannotOpen;
+    loadError = name == nullptr ? std::string(std::strerror(ENOENT)) : stream->OpenError();
+    return false;
+  }
 
   while (!stream->eof() && !stream->bad()) {
+    if (io::InterruptRequested()) {
+      Stop(kInterrupted, "interrupted");
+      break;
+    }
     line = stream->Line();
     keyword = token;
     argument = 0;
     triangle = nullptr;
     cutShort = false;
-    if (!ReadKeyword()) {
-      Abandon();
-      continue;
+    try {
+      if (!ReadKeyword()) {
+        Abandon();
+        continue;
+      }
+      // The end of the file right after the last line feed: nothing is left.
+      if (token[0] == '\0' && wordBytes == 0 && stream->eof()) break;
+      Token();
+    } catch (const std::bad_alloc&) {
+      Stop(kOutOfMemory, "out of memory");
+      break;
     }
-    // The end of the file right after the last line feed: nothing is left.
-    if (token[0] == '\0' && stream->eof()) break;
-    Token();
   }
 
-  const bool reachedEnd = stream->eof();
+  if (loadStatus == kNotLoaded) {
+    if (stream->Interrupted()) {
+      Stop(kInterrupted, "interrupted");
+    } else if (!stream->ReadError().empty()) {
+      Stop(kReadError, stream->ReadError());
+    } else if (stream->eof()) {
+      loadStatus = kLoaded;
+    } else {
+      Stop(kReadError, "a read error stopped the reading");
+    }
+  }
   stream->Close();
-  return reachedEnd;
+  return loadStatus == kLoaded;
+}
+
+void FileQF::Stop(LoadStatus status, const std::string& why) {
+  loadStatus = status;
+  loadError = why;
+  if (status == kInterrupted) Tell(NoteQF::kInterrupted, why.c_str());
+  if (status == kOutOfMemory) Tell(NoteQF::kOutOfMemory, why.c_str());
 }
 
 void FileQF::Token() {
@@ -85,7 +123,7 @@ void FileQF::Token() {
       return;
     }
   }
-  Tell(NoteQF::kUnknownWord);
+  Tell(NoteQF::kUnknownWord, "", wordBytes);
   if (!SkipLine(false)) Abandon(false);
 }
 
@@ -95,12 +133,27 @@ bool FileQF::Failed() const {
   return stream->fail() && !stream->eof();
 }
 
+std::streamsize FileQF::Stored() const {
+  std::streamsize count = stream->gcount();
+  // A getline that met its delimiter counts it too.
+  if (count > 0 && !stream->eof()) --count;
+  return count;
+}
+
+void FileQF::CheckNul(const char* buffer, std::streamsize stored) {
+  const auto kept = static_cast<std::streamsize>(std::strlen(buffer));
+  if (kept < stored) Tell(NoteQF::kNulByte, buffer, argument, static_cast<int32_t>(kept) + 1);
+}
+
 bool FileQF::ReadKeyword() {
+  wordBytes = 0;
   stream->getline(token, kTokenSize, ' ');
   if (Failed()) {
     failure = NoteQF::kTooLong;
     return false;
   }
+  wordBytes = static_cast<int32_t>(Stored());
+  CheckNul(token, wordBytes);
   return true;
 }
 
@@ -111,6 +164,7 @@ bool FileQF::ReadText(char* buffer) {
     failure = NoteQF::kTooLong;
     return false;
   }
+  CheckNul(buffer, Stored());
   return true;
 }
 
@@ -430,27 +484,82 @@ void FileQF::SetMode() {
   Tell(mode == 0 ? NoteQF::kUnknownMode : NoteQF::kCarried, token, mode);
 }
 
+void FileQF::TellTexels(NoteQF::Kind kind, const char* name, const std::string& path, const char* cause,
+                        int32_t number, int32_t detail, int64_t amount, int64_t limit) {
+  if (listener == nullptr) return;
+  NoteQF note;
+  note.kind = kind;
+  note.line = line;
+  note.at = stream->Line();
+  note.keyword = keyword;
+  note.text = name;
+  note.number = number;
+  note.detail = detail;
+  note.path = path.c_str();
+  note.cause = cause;
+  note.amount = amount;
+  note.limit = limit;
+  note.lattice = lattice;
+  note.mesh = mesh;
+  note.texture = texture;
+  listener->Note(note);
+}
+
 // The texel file: width x height raw palette indices, row after row, read
-// from the file named as given (a relative name is taken against the current
-// directory). The buffer is attached whole and zero-filled, so texels that a
-// short file does not reach are 0; the one at which it ends is 255.
+// from the file named, a relative name taken against texelFolder. The buffer
+// is attached whole and zero-filled, so texels that a short file does not
+// reach are 0; the one at which it ends is 255.
+//
+// A texture past the side limit or the scene's texel budget, and a texel
+// file that cannot be opened as a regular file, leave the texture as it was:
+// nothing is allocated and nothing read.
 void FileQF::TexturePrefix() {
   char name[kTokenSize];
   if (!ReadText(name)) return Abandon();
   if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
-  std::ifstream file(name, std::ios::in | std::ios::binary);
-  if (!file.is_open()) return Tell(NoteQF::kTexelsMissing, name);
+  const std::string path = TexelPath(texelFolder, name);
 
+  const int32_t width = texture->width;
+  const int32_t height = texture->height;
+  if (std::abs(width) > limits.textureSide || std::abs(height) > limits.textureSide) {
+    return TellTexels(NoteQF::kTexelsOverSize, name, path, "", width, height, 0, limits.textureSide);
+  }
   const int32_t count = WrapMul(texture->width, texture->height);
+  const int64_t held = texelBytes + (count > 0 ? count : 0) - texture->pixelCount;
+  if (count > 0 && held > limits.texelBudget) {
+    return TellTexels(NoteQF::kTexelsOverBudget, name, path, "", width, height, held, limits.texelBudget);
+  }
+
+  io::InputFile file;
+  if (!file.Open(path.c_str())) {
+    return TellTexels(NoteQF::kTexelsMissing, name, path, file.Error().c_str());
+  }
   // A count of 0 or less attaches an empty buffer in place of any earlier one.
-  texture->AttachPixels(count);
+  texelBytes -= texture->pixelCount;
+  try {
+    texture->AttachPixels(count);
+  } catch (const std::bad_alloc&) {
+    return TellTexels(NoteQF::kTexelsOutOfMemory, name, path, "out of memory", width, height, count);
+  }
+  texelBytes += texture->pixelCount;
   Tell(NoteQF::kCarried, name, count);
-  if (count <= 0) return;
-  file.read(reinterpret_cast<char*>(texture->pixels), count);
-  const auto got = static_cast<int32_t>(file.gcount());
+  if (count > 0) ReadTexels(file, path, name, count);
+}
+
+void FileQF::ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count) {
+  int32_t got = 0;
+  while (got < count) {
+    const int64_t read = file.Read(texture->pixels + got, count - got);
+    if (read < 0) {
+      texture->pixels[got] = kEndOfFileTexel;
+      return TellTexels(NoteQF::kTexelsUnreadable, name, path, file.Error().c_str(), got, count);
+    }
+    if (read == 0) break;
+    got += static_cast<int32_t>(read);
+  }
   if (got < count) {
     texture->pixels[got] = kEndOfFileTexel;
-    Tell(NoteQF::kTexelsShort, name, got, count);
+    TellTexels(NoteQF::kTexelsShort, name, path, "", got, count);
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "loader/limits.h"
 #include "loader/listener.h"
 #include "loader/stream.h"
 #include "scene/data.h"
@@ -16,18 +18,33 @@
 // A scene file is one statement to a line: a keyword with its colon, one
 // space and the arguments, ended by a line feed. What cannot be used is
 // passed over without a word; a listener, when one is set, is told about it.
+//
+// Both files are read only as regular files and within limits: what a limit
+// keeps out is never allocated, and the load goes on without it.
 class FileQF : public DataQF {
  public:
   // A keyword, a word and every skipped stretch hold at most 79 characters;
   // 80 or more before the delimiter make the read fail.
   static constexpr int kTokenSize = 80;
 
+  // How the last Load ended.
+  enum LoadStatus : int32_t {
+    kNotLoaded,    // Load has not run
+    kLoaded,       // read to the end of the file
+    kCannotOpen,   // the file cannot be opened, is no regular file, or is over the size limit
+    kReadError,    // a read failed before the end; what came before it is loaded
+    kInterrupted,  // io::InterruptRequested stopped the reading; what came before it is loaded
+    kOutOfMemory,  // memory ran out; what came before it is loaded
+  };
+
   FileQF() = default;
   ~FileQF() override = default;
 
   // Reads the named scene file into this registry. False when the file
-  // cannot be opened (the registry is then unchanged) or a read error stops
-  // the reading before the end; true once the end has been reached.
+  // cannot be opened (the registry is then unchanged) or the reading stops
+  // before the end (a read error, a request to stop, memory running out);
+  // true once the end has been reached. loadStatus and loadError tell which.
+  // The loop checks io::InterruptRequested before every statement.
   bool Load(const char* name);
 
   // Carries out the statement whose keyword is in token; a line whose first
@@ -65,6 +82,21 @@ class FileQF : public DataQF {
   // Told what the loader does with each statement; not owned, may be null.
   ListenerQF* listener = nullptr;
 
+  // The folder relative texel file names are taken against; "" for the
+  // current directory. LoadSceneFile (loader/scene_path.h) sets it to the
+  // scene file's folder.
+  std::string texelFolder;
+  // What the load may read and allocate.
+  LoadLimitsQF limits;
+  // How the last Load ended, and why it failed when it did, as words to put
+  // after "PROGRAM: FILE: " (the system's text for an errno, "is a FIFO, not
+  // a regular file", "interrupted"); empty after a load that reached the end.
+  LoadStatus loadStatus = kNotLoaded;
+  std::string loadError;
+  // Bytes of texels this load has attached, counted against
+  // limits.texelBudget.
+  int64_t texelBytes = 0;
+
  private:
   // The reading primitives. Each returns false when its read fails: no
   // number where one is read, a number too wide for its kind, or 80 or more
@@ -81,6 +113,15 @@ class FileQF : public DataQF {
   bool SkipLine(bool tell = true);
   // The next character; the end of the file reads as a line feed.
   char ReadCharacter();
+  // After a keyword or text read of `stored` bytes into buffer: tells a NUL
+  // byte among them.
+  void CheckNul(const char* buffer, std::streamsize stored);
+  // The bytes the last getline stored (its count without the delimiter).
+  std::streamsize Stored() const;
+  // Reads the texel file into the texture's new buffer of count bytes.
+  void ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count);
+  // Ends the load before the end of the file.
+  void Stop(LoadStatus status, const std::string& why);
   // The stream failed before the end of the file.
   bool Failed() const;
 
@@ -101,6 +142,9 @@ class FileQF : public DataQF {
   // keyword and the current objects.
   // at: the line the note is about, when not the one the loader is on.
   void Tell(NoteQF::Kind kind, const char* text = "", int32_t number = 0, int32_t detail = 0, int64_t at = 0);
+  // Tells a note about a texel file.
+  void TellTexels(NoteQF::Kind kind, const char* name, const std::string& path, const char* cause = "",
+                  int32_t number = 0, int32_t detail = 0, int64_t amount = 0, int64_t limit = 0);
   // A number read met the end of the file where the number should stand.
   void CutShort();
 
@@ -110,4 +154,5 @@ class FileQF : public DataQF {
   NoteQF::Failure failure = NoteQF::kNoNumber;  // why the last failed read failed
   TriangleQF* triangle = nullptr;               // made by the "Triangle:" statement being read
   bool cutShort = false;                        // the statement has been told cut short
+  int32_t wordBytes = 0;                        // the bytes read for the keyword
 };

@@ -17,7 +17,9 @@ struct NoteQF {
     // read; number: the index or value it read (the first number).
     kCarried,
     // The first word of a line is no keyword, so the loader skipped the rest
-    // of the line. keyword: the word as read (it may hold line feeds).
+    // of the line. keyword: the word as read (it may hold line feeds);
+    // number: the bytes read for it, which are more than the keyword's
+    // length when a NUL byte cut it short.
     kUnknownWord,
     // The statement needs a current object that is not there; its line was
     // consumed and nothing else happened. detail: a Need.
@@ -48,10 +50,11 @@ struct NoteQF {
     kUnknownMode,
     // "End:" with a word that ends nothing. text: the word.
     kEndsNothing,
-    // The texel file of a "Prefix:" cannot be opened: the texture keeps its
-    // texels. text: the file name.
+    // The texel file of a "Prefix:" cannot be opened (or is no regular
+    // file): the texture keeps its texels. text: the file name as written;
+    // path: the file opened; cause: why.
     kTexelsMissing,
-    // The texel file is shorter than width x height. text: the file name;
+    // The texel file is shorter than width x height. text, path: as above;
     // number: the bytes it held; detail: the bytes wanted.
     kTexelsShort,
     // A "Triangle:" number was read from a later line than the one the
@@ -64,6 +67,33 @@ struct NoteQF {
     // missing numbers read as 0 and the statement is carried out. Told once
     // per statement. number: the first argument missing.
     kCutShort,
+    // Reading the texel file failed part way: the texels read stay, the one
+    // where it stopped is 255, as for a short file. text, path, cause: as for
+    // kTexelsMissing; number: the bytes read; detail: the bytes wanted.
+    kTexelsUnreadable,
+    // The texture is wider or higher (either sign) than the limit, so its
+    // texel file is not read and the texture keeps its texels. text, path: as
+    // for kTexelsMissing; number, detail: width and height; limit: the side
+    // allowed.
+    kTexelsOverSize,
+    // The texel file would bring the texels of the scene past the budget:
+    // it is not read and the texture keeps its texels. text, path: as for
+    // kTexelsMissing; amount: the bytes the scene would hold; limit: the
+    // budget.
+    kTexelsOverBudget,
+    // The texel buffer cannot be allocated: the file is not read and the
+    // texture keeps its texels. text, path: as for kTexelsMissing; amount:
+    // the bytes asked for.
+    kTexelsOutOfMemory,
+    // A NUL byte stands in a keyword or text read: the keyword, name or word
+    // ends there. text: what is kept before it; number: the argument (0 for
+    // the keyword); detail: the NUL's column in what was read, from 1.
+    kNulByte,
+    // The load was asked to stop (io::InterruptRequested): what follows is
+    // not read.
+    kInterrupted,
+    // Memory ran out while the scene was built: what follows is not read.
+    kOutOfMemory,
   };
 
   // What a statement needs that is missing (kNoContext).
@@ -89,6 +119,12 @@ struct NoteQF {
   const char* text = "";
   int32_t number = 0;
   int32_t detail = 0;
+  // For the notes about texel files: the file as opened (the name taken
+  // against the texel folder), why it failed, and the sizes of a limit hit.
+  const char* path = "";
+  const char* cause = "";
+  int64_t amount = 0;
+  int64_t limit = 0;
   // The loader's current objects after the statement; for a "Triangle:"
   // statement also the triangle it made.
   LatticeQF* lattice = nullptr;

@@ -1,20 +1,73 @@
 #include "loader/stream.h"
 
+#include <algorithm>
 #include <locale>
 
+#include "io/interrupt.h"
+
 SceneStreamQF::SceneStreamQF() : std::istream(nullptr) {
-  rdbuf(&counter);
+  rdbuf(&buffer);
   // Numbers are read in the classic notation, whatever the program's locale.
   imbue(std::locale::classic());
-  counter.file.pubimbue(std::locale::classic());
 }
 
-bool SceneStreamQF::Open(const char* name) {
-  if (counter.file.open(name, std::ios::in) == nullptr) {
+bool SceneStreamQF::Open(const char* name, int64_t limit) {
+  buffer.Reset();
+  if (!buffer.file.Open(name, limit)) {
     setstate(std::ios::failbit);
     return false;
   }
-  counter.lineFeeds = 0;
   clear();
   return true;
+}
+
+int64_t SceneStreamQF::Line() const {
+  return buffer.Line();
+}
+
+void SceneStreamQF::Buffer::Reset() {
+  file.Close();
+  setg(nullptr, nullptr, nullptr);
+  lineFeeds = 0;
+  counted = nullptr;
+  error.clear();
+  interrupted = false;
+  stopped = false;
+}
+
+void SceneStreamQF::Buffer::CountTo(const char* to) const {
+  if (to >= counted) {
+    lineFeeds += std::count(counted, to, '\n');
+  } else {
+    lineFeeds -= std::count(to, counted, '\n');  // a character was put back
+  }
+  counted = to;
+}
+
+int64_t SceneStreamQF::Buffer::Line() const {
+  CountTo(gptr());
+  return lineFeeds + 1;
+}
+
+SceneStreamQF::Buffer::int_type SceneStreamQF::Buffer::underflow() {
+  if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  if (stopped) return traits_type::eof();
+  // Everything the buffer held has been handed out.
+  CountTo(egptr());
+  if (io::InterruptRequested()) {
+    error = "interrupted";
+    interrupted = true;
+    stopped = true;
+    return traits_type::eof();
+  }
+  const int64_t got = file.Read(bytes.get(), kSize);
+  if (got <= 0) {
+    if (got < 0) error = file.Error();
+    if (got == 0 && file.Grew()) error = "grew past its size limit while it was read";
+    stopped = true;
+    return traits_type::eof();
+  }
+  setg(bytes.get(), bytes.get(), bytes.get() + got);
+  counted = bytes.get();
+  return traits_type::to_int_type(*gptr());
 }

@@ -46,6 +46,20 @@ const char* KindName(NoteQF::Kind kind) {
       return "separator";
     case NoteQF::kCutShort:
       return "cut-short";
+    case NoteQF::kTexelsUnreadable:
+      return "texels-unreadable";
+    case NoteQF::kTexelsOverSize:
+      return "texels-over-size";
+    case NoteQF::kTexelsOverBudget:
+      return "texels-over-budget";
+    case NoteQF::kTexelsOutOfMemory:
+      return "texels-out-of-memory";
+    case NoteQF::kNulByte:
+      return "nul-byte";
+    case NoteQF::kInterrupted:
+      return "interrupted";
+    case NoteQF::kOutOfMemory:
+      return "out-of-memory";
   }
   return "?";
 }
@@ -90,8 +104,8 @@ TEST_P(ListenerCase, Tells) {
 const std::string kK79(79, 'K');
 
 const NoteCase kCases[] = {
-    {"EmptyLine", "empty_line.qfa", "3 unknown-word \\nMesh: \"\" 0 0\n"},
-    {"LineWithoutSpace", "no_space.qfa", "3 unknown-word Garbage\\nVertex: \"\" 0 0\n"},
+    {"EmptyLine", "empty_line.qfa", "3 unknown-word \\nMesh: \"\" 6 0\n"},
+    {"LineWithoutSpace", "no_space.qfa", "3 unknown-word Garbage\\nVertex: \"\" 15 0\n"},
     {"Crlf", "crlf_triangle.qfa",
      "3 skipped Vertex: \"\\r\" 0 1\n"
      "4 skipped Texture: \"\\r\" 0 1\n"

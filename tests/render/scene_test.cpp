@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "loader/scene_path.h"
 #include "render/render.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(SceneFile, OverlappingModesMatchHandBuiltImage) {
   const BRect frame(0, 0, kSize - 1, kSize - 1);  // centre (31, 31)
   BBitmap bitmap(frame, B_CMAP8);
   RenderQF renderer(frame, "scene", &bitmap);
-  ASSERT_TRUE(renderer.Load("data/render/overlap.qfa"));
+  ASSERT_TRUE(LoadSceneFile(renderer, "data/render/overlap.qfa"));
   renderer.Render();
 
   Image expected(kSize * kSize, 255);

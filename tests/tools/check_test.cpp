@@ -77,7 +77,8 @@ const CheckCase kCases[] = {
      "6: warning: the texel file \"four.raw\" holds 4 bytes of the 8 the texture needs; the texel where it "
      "ends "
      "is 255, those after it 0\n"
-     "7: warning: cannot open the texel file \"none.raw\"; the texture keeps its texels\n"},
+     "7: warning: cannot open the texel file \"none.raw\" (data/loader/check/none.raw): No such file or "
+     "directory; the texture keeps its texels\n"},
     {"UnknownMode", "mode.qfa",
      "4: warning: unknown mode \"Polygon\" (kWireframe, kPolygon or kTexture): the texture is never drawn\n"},
     {"EndThatEndsNothing", "end.qfa",
@@ -119,7 +120,7 @@ TEST(Check, UnreadableFileGivesTwoOthersAreChecked) {
   EXPECT_EQ(err.str(),
             "qf check: data/loader/check/none.qfa: cannot read the scene file: No such file or directory\n"
             "data/loader/check/unknown.qfa:2: warning: unknown keyword \"Colour:\"; the line is skipped\n"
-            "qf check: data/loader: cannot read the scene file: is a folder, not a scene file\n");
+            "qf check: data/loader: cannot read the scene file: is a folder, not a regular file\n");
 }
 
 // The command itself: exit status and where its words go.
