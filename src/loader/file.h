@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "loader/listener.h"
+#include "loader/lookup_index.h"
 #include "loader/stream.h"
 #include "scene/data.h"
 
@@ -64,6 +65,9 @@ class FileQF : public DataQF {
   TextureQF* texture = nullptr;  // the current texture, not owned
   // Told what the loader does with each statement; not owned, may be null.
   ListenerQF* listener = nullptr;
+  // Corners, textures and owners found by number or name; lookups.walk makes
+  // them walk the lists instead (the same model, in quadratic time).
+  LookupIndexQF lookups;
 
  private:
   // The reading primitives. Each returns false when its read fails: no
