@@ -90,10 +90,14 @@ int ClipPass(const Pass& pass, const VertexQF* input, int n, VertexQF* output, i
 
 }  // namespace
 
-void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height) {
+namespace {
+
+// The four passes, with a scratch polygon of the caller's. Every field a pass
+// reads from the scratch polygon was written by the pass before it on the
+// same triangle, so one scratch polygon serves a whole list.
+void ClipToWindow(TriangleQF* triangle, Coord width, Coord height, VertexQF* scratch) {
   if (triangle->clipCount <= 2) return;
   const bool textured = IsTextured(*triangle);
-  VertexQF scratch[kScratchSize];
   const Pass passes[4] = {{Edge::kLeft, 0},
                           {Edge::kRight, static_cast<int32_t>(width) - 1},
                           {Edge::kTop, 0},
@@ -114,7 +118,36 @@ void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height) {
   }
 }
 
+}  // namespace
+
+void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height) {
+  VertexQF scratch[kScratchSize];
+  ClipToWindow(triangle, width, height, scratch);
+}
+
+bool InsideWindow(const TriangleQF& triangle, Coord width, Coord height) {
+  const Coord right = Low16(static_cast<int32_t>(width) - 1);
+  const Coord bottom = Low16(static_cast<int32_t>(height) - 1);
+  if (static_cast<int32_t>(width) - 1 != right || static_cast<int32_t>(height) - 1 != bottom) return false;
+  bool inside = true;
+  for (int i = 0; i < triangle.clipCount; ++i) {
+    const VertexQF& v = triangle.clip[i];
+    inside = inside && v.x >= 0 && v.x <= right && v.y >= 0 && v.y <= bottom;
+  }
+  return inside;
+}
+
 void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height) {
+  VertexQF scratch[kScratchSize];
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+    TriangleQF* triangle = node->item;
+    if (triangle->clipCount <= 2) continue;
+    if (triangle->clipCount <= TriangleQF::kClipSize && InsideWindow(*triangle, width, height)) continue;
+    ClipToWindow(triangle, width, height, scratch);
+  }
+}
+
+void XYClipPlain(Entry<TriangleQF>* triangles, Coord width, Coord height) {
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
     XYClipTriangle(node->item, width, height);
   }

@@ -13,9 +13,18 @@ inline constexpr int kScratchSize = 20;
 // one pass per edge, ping-ponging between the triangle's clip array and a
 // scratch polygon). New corners on the left and right edges take
 // perspective-correct (depth-weighted) texture coordinates.
+//
+// A polygon wholly inside the window is passed over: each of the four
+// passes would copy it unchanged, vertex 0 first, and the fields a pass does
+// not carry are not touched either way, so the triangle ends the same.
 void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height);
+// The plain twin: the four passes on every polygon.
+void XYClipPlain(Entry<TriangleQF>* triangles, Coord width, Coord height);
 
-// One triangle; exposed for tests.
+// One triangle, all four passes; exposed for tests.
 void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height);
+
+// Whether every corner of the polygon lies in the window.
+bool InsideWindow(const TriangleQF& triangle, Coord width, Coord height);
 
 }  // namespace geometry

@@ -59,6 +59,7 @@ int32_t ModeNamed(const char* word) {
 }  // namespace
 
 bool FileQF::Load(const char* name) {
+  lookups.Clear();
   stream = std::make_unique<SceneStreamQF>();
   loadStatus = kNotLoaded;
   loadError.clear();
@@ -327,7 +328,7 @@ void FileQF::SetOwner() {
   char name[kTokenSize];
   if (!ReadText(name)) return Abandon();
   if (lattice == nullptr || mesh == nullptr) return NoContext(NoteQF::kNeedLatticeAndMesh);
-  MeshQF* owner = lattice->FindMesh(name);
+  MeshQF* owner = lookups.Mesh(*lattice, name);
   if (owner == nullptr) return Tell(NoteQF::kOwnerNotFound, name);
   mesh->Owner(owner);
   Tell(NoteQF::kCarried, name);
@@ -413,7 +414,7 @@ void FileQF::CreateTriangle() {
     if (!read) return Abandon();
     const char separator = ReadCharacter();
     if (separator == '\n') {
-      Applicant<TextureQF>* node = mesh->textures != nullptr ? mesh->textures->Find(number) : nullptr;
+      Applicant<TextureQF>* node = lookups.Texture(*mesh, number);
       if (node == nullptr) return Tell(NoteQF::kTextureNotFound, "", number);
       triangle->AddTexture(node->item);
       return;
@@ -422,7 +423,7 @@ void FileQF::CreateTriangle() {
       const char shown[2] = {separator, '\0'};
       Tell(NoteQF::kSeparator, shown);
     }
-    Applicant<VertexQF>* node = mesh->vertices != nullptr ? mesh->vertices->Find(number) : nullptr;
+    Applicant<VertexQF>* node = lookups.Vertex(*mesh, number);
     if (node == nullptr) {
       Tell(NoteQF::kCornerNotFound, "", number);
     } else {

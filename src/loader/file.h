@@ -6,6 +6,7 @@
 
 #include "loader/limits.h"
 #include "loader/listener.h"
+#include "loader/lookup_index.h"
 #include "loader/stream.h"
 #include "scene/data.h"
 
@@ -81,6 +82,9 @@ class FileQF : public DataQF {
   TextureQF* texture = nullptr;  // the current texture, not owned
   // Told what the loader does with each statement; not owned, may be null.
   ListenerQF* listener = nullptr;
+  // Corners, textures and owners found by number or name; lookups.walk makes
+  // them walk the lists instead (the same model, in quadratic time).
+  LookupIndexQF lookups;
 
   // The folder relative texel file names are taken against; "" for the
   // current directory. LoadSceneFile (loader/scene_path.h) sets it to the

@@ -1,4 +1,5 @@
 #include "render/render.h"
+#include "render/texture_fill.h"
 
 int64_t BackfaceValue(const TriangleQF& triangle) {
   const VertexQF& p = *triangle.vertices[0];
@@ -10,16 +11,24 @@ int64_t BackfaceValue(const TriangleQF& triangle) {
 }
 
 void RenderQF::RenderTriangle(TriangleQF* triangle) {
+  RenderTriangle(triangle, RowsQF{0, height});
+}
+
+void RenderQF::RenderTriangle(TriangleQF* triangle, RowsQF rows) {
   if (triangle->vertexCount > 2 && BackfaceValue(*triangle) <= 0) return;
+  Rasterise(triangle, rows);
+}
+
+void RenderQF::Rasterise(TriangleQF* triangle, RowsQF rows) {
   switch (ModeOf(*triangle)) {
     case TextureQF::kWireframe:
-      RenderTriangleWire(triangle);
+      RenderTriangleWire(triangle, rows);
       break;
     case TextureQF::kPolygon:
-      RenderTrianglePoly(triangle);
+      RenderTrianglePoly(triangle, rows);
       break;
     case TextureQF::kTexture:
-      RenderTriangleText(triangle);
+      RenderTriangleText(triangle, rows);
       break;
     default:
       break;  // mode 0 or unknown: not drawn

@@ -31,12 +31,24 @@ struct WalkSide {
   int32_t Column() const { return FixedToInt(x); }
 };
 
-// RowAction is called as action(y, backward, forward) with the two sides.
+// The rows a walk may draw: first to last, both included. A whole frame draws
+// rows 0 to the surface's last; a band of a threaded frame draws its own.
+struct RowsQF {
+  Coord first;
+  Coord last;
+};
+
+// RowAction is called as action(y, backward, forward) with the two sides, on
+// the rows of the walk that lie within rows.
 //
-// Beyond a convex polygon on the surface the walk still stops: a side whose
-// edge rises stops it, and so does a row off the surface.
+// Rows above rows.first are stepped over in one addition per side, which
+// gives the same x as adding the slope row by row (both wrap in 32 bits), so a
+// band draws exactly the rows the whole walk would have drawn there. Beyond a
+// convex polygon on the surface the walk still stops: a side whose edge rises
+// stops it, and so does a row off the surface (above row 0, or below
+// surfaceHeight).
 template <class RowAction>
-void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction&& action) {
+void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, RowAction&& action) {
   const int n = triangle.clipCount;
   if (n < 3) return;
   const VertexQF* c = triangle.clip;
@@ -55,9 +67,22 @@ void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction&& acti
   while (changesLeft > 0) {
     if (backward.dy < 0 || forward.dy < 0) return;
     if (backward.dy != 0 && forward.dy != 0) {
+      const Coord endY = c[backward.end].y < c[forward.end].y ? c[backward.end].y : c[forward.end].y;
+      if (y < 0 || y > surfaceHeight) return;
+      if (y < rows.first) {
+        // The rows before the band: the action would not run on them.
+        const Coord to = endY < rows.first ? endY : rows.first;
+        const int32_t skipped = static_cast<int32_t>(to) - y;
+        if (skipped > 1) {
+          backward.x = WrapAdd(backward.x, WrapMul(backward.slope, skipped - 1));
+          forward.x = WrapAdd(forward.x, WrapMul(forward.slope, skipped - 1));
+          y = Low16(to - 1);
+        }
+      }
       do {
         if (y < 0 || y > surfaceHeight) return;
-        action(y, backward, forward);
+        if (y > rows.last) return;
+        if (y >= rows.first) action(y, backward, forward);
         backward.x = WrapAdd(backward.x, backward.slope);
         forward.x = WrapAdd(forward.x, forward.slope);
         y = Add16(y, 1);
@@ -74,4 +99,10 @@ void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction&& acti
       --changesLeft;
     }
   }
+}
+
+// The whole surface: rows 0 to surfaceHeight.
+template <class RowAction>
+void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction&& action) {
+  WalkEdges(triangle, surfaceHeight, RowsQF{0, surfaceHeight}, static_cast<RowAction&&>(action));
 }

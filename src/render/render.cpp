@@ -6,8 +6,15 @@
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
 #include "geometry/screen_clip.h"
+#include "render/texture_fill.h"
 
 namespace {
+
+// A threaded frame gives each band at least this many rows.
+constexpr int32_t kMinBandRows = 8;
+// Below this many pixels of polygon boxes a frame is drawn on one thread:
+// waking the others costs more than they save.
+constexpr int64_t kThreadedPixels = 24 * 1024;
 
 // A frame coordinate difference truncated toward zero to 32 bits, stored in
 // 16 bits.
@@ -77,11 +84,74 @@ void RenderQF::Unimatrix(LatticeQF* lattice) {
 }
 
 void RenderQF::DrawTriangles() {
+  if (GatherDrawList()) {
+    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
+    return;
+  }
   Entry<TriangleQF>* node = triangles;
   while (node != nullptr) {
     Entry<TriangleQF>* after = node->next;
     RenderTriangle(node->item);
     node = after;
+  }
+}
+
+void RenderQF::SetThreads(int count) {
+  pool.Resize(count);
+}
+
+// Which triangles draw is decided once here, for all bands: a polygon of
+// fewer than three corners, a back face, a mode that is none of the three and
+// a texture-mapped triangle that cannot be drawn all draw nothing, whatever
+// the band.
+bool RenderQF::GatherDrawList() {
+  if (plain || pool.Size() <= 1) return false;
+  drawCount = 0;
+  int64_t pixels = 0;
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+    TriangleQF* t = node->item;
+    if (t->clipCount < 3) continue;
+    if (t->vertexCount > 2 && BackfaceValue(*t) <= 0) continue;
+    const int32_t mode = ModeOf(*t);
+    if (mode != TextureQF::kWireframe && mode != TextureQF::kPolygon && mode != TextureQF::kTexture) continue;
+    if (mode == TextureQF::kTexture && !TextureDrawable(*t)) continue;
+    const int n = t->clipCount < TriangleQF::kClipSize ? t->clipCount : TriangleQF::kClipSize;
+    Coord top = t->clip[0].y, bottom = top, left = t->clip[0].x, right = left;
+    for (int i = 1; i < n; ++i) {
+      const VertexQF& v = t->clip[i];
+      if (v.y < top) top = v.y;
+      if (v.y > bottom) bottom = v.y;
+      if (v.x < left) left = v.x;
+      if (v.x > right) right = v.x;
+    }
+    pixels += (static_cast<int64_t>(right) - left + 1) * (static_cast<int64_t>(bottom) - top + 1);
+    if (drawCount == drawList.size()) drawList.resize(drawList.empty() ? 256 : 2 * drawList.size());
+    drawList[drawCount++] = DrawItemQF{t, top, bottom};
+  }
+  const int32_t rows = static_cast<int32_t>(height) + 1;
+  int32_t bands = rows / kMinBandRows;
+  if (bands > pool.Size()) bands = pool.Size();
+  if (bands < 2 || pixels < kThreadedPixels) {
+    bandCount = 1;  // drawn on this thread, from the list just gathered
+    return true;
+  }
+  bandCount = bands;
+  return true;
+}
+
+void RenderQF::DrawBandJob(void* renderer, int band) {
+  static_cast<RenderQF*>(renderer)->DrawBand(band);
+}
+
+// Band b of bandCount: an equal share of the rows, every triangle that
+// reaches them, in list order.
+void RenderQF::DrawBand(int band) {
+  const int32_t rows = static_cast<int32_t>(height) + 1;
+  const RowsQF mine{Low16(rows * band / bandCount), Low16(rows * (band + 1) / bandCount - 1)};
+  for (size_t i = 0; i < drawCount; ++i) {
+    const DrawItemQF& item = drawList[i];
+    if (item.bottom < mine.first || item.top > mine.last) continue;
+    Rasterise(item.triangle, mine);
   }
 }
 
@@ -92,13 +162,21 @@ void RenderQF::Project(LatticeQF* lattice) {
   geometry::Project(lattice, width, height);
 }
 void RenderQF::XYClip() {
-  geometry::XYClip(triangles, width, height);
+  if (plain) {
+    geometry::XYClipPlain(triangles, width, height);
+  } else {
+    geometry::XYClip(triangles, width, height);
+  }
 }
 void RenderQF::Extents() {
   geometry::Extents(triangles);
 }
 void RenderQF::ZSort() {
-  geometry::ZSort(triangles);
+  if (plain) {
+    geometry::ZSort(triangles);
+  } else {
+    depthSort.Sort(triangles);
+  }
 }
 void RenderQF::Painters() {
   geometry::Painters(triangles);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "geometry/depth_sort.h"
 #include "kit/bitmap.h"
 #include "kit/view.h"
 #include "loader/file.h"
+#include "render/band_pool.h"
+#include "render/edge_walk.h"
 #include "render/surface.h"
 
 // The software renderer. One object is at once the scene registry, the scene
@@ -39,6 +43,26 @@ class RenderQF : public FileQF, public BView {
   void RenderTriangleWire(TriangleQF* triangle);
   void RenderTrianglePoly(TriangleQF* triangle);
   void RenderTriangleText(TriangleQF* triangle);
+  // The same, drawing only the rows of one band.
+  void RenderTriangle(TriangleQF* triangle, RowsQF rows);
+  void RenderTriangleWire(TriangleQF* triangle, RowsQF rows);
+  void RenderTrianglePoly(TriangleQF* triangle, RowsQF rows);
+  void RenderTriangleText(TriangleQF* triangle, RowsQF rows);
+
+  // Threads that draw a frame, this one included: from 2 on, the drawing runs
+  // in horizontal bands, one per thread, each band drawing every triangle in
+  // list order on its own rows, so the surface holds the same bytes for any
+  // count. The threads are started here, once; 1, the default, starts none
+  // and stops any there are. A frame too small to gain from threads is drawn
+  // on this one all the same.
+  void SetThreads(int count);
+  int Threads() const { return pool.Size(); }
+
+  // Draws with every stage's plain twin in place of its fast one: the
+  // exchange sort, all four screen-edge passes on every polygon, the texture
+  // span stepping pixel by pixel, one thread. The bytes are the same; tests
+  // hold the twins to that, and benchmarks measure what the fast ones save.
+  bool plain = false;
 
   SurfaceQF Surface() const { return SurfaceQF{bits, bytesPerRow, width, height}; }
 
@@ -47,6 +71,28 @@ class RenderQF : public FileQF, public BView {
   BBitmap* bitmap;
   int32_t bytesPerRow;
   uint8_t* bits;
+
+ private:
+  // A triangle that draws something, with the rows its polygon spans.
+  struct DrawItemQF {
+    TriangleQF* triangle;
+    Coord top;
+    Coord bottom;
+  };
+
+  // Gathers the triangles that draw, in list order, and picks the bands;
+  // false, gathering nothing, when the frame is drawn without threads.
+  bool GatherDrawList();
+  void DrawBand(int band);
+  static void DrawBandJob(void* renderer, int band);
+  // The rasteriser the mode names, without the back-face test.
+  void Rasterise(TriangleQF* triangle, RowsQF rows);
+
+  geometry::DepthSortQF depthSort;
+  BandPoolQF pool;
+  std::vector<DrawItemQF> drawList;
+  size_t drawCount = 0;
+  int bandCount = 1;
 };
 
 // The back-face value of a triangle's first three corners in camera space,

@@ -1,5 +1,7 @@
 #include "render/texture_fill.h"
 
+#include <cstring>
+
 #include "render/render.h"
 
 bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
@@ -12,25 +14,119 @@ bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
   return true;
 }
 
+namespace {
+
+// Texels k = 0 .. count - 1 of a span, written forward from out.
+inline void GatherForward(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du,
+                          int32_t rowStep, uint32_t dv) {
+  uint32_t u = 0;
+  uint32_t v = 0;
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    uint8_t block[8];
+    for (int j = 0; j < 8; ++j) {
+      const int32_t offset = WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
+                                     WrapMul(rowStep, static_cast<int32_t>(v >> 8)));
+      block[j] = base[offset];
+      u += du;
+      v += dv;
+    }
+    std::memcpy(out + k, block, sizeof block);
+  }
+  for (; k < count; ++k) {
+    out[k] = base[WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
+                          WrapMul(rowStep, static_cast<int32_t>(v >> 8)))];
+    u += du;
+    v += dv;
+  }
+}
+
+// The same, written backward from out: texel k goes to out - k.
+inline void GatherBackward(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du,
+                           int32_t rowStep, uint32_t dv) {
+  uint32_t u = 0;
+  uint32_t v = 0;
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    uint8_t block[8];
+    for (int j = 0; j < 8; ++j) {
+      const int32_t offset = WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
+                                     WrapMul(rowStep, static_cast<int32_t>(v >> 8)));
+      block[7 - j] = base[offset];
+      u += du;
+      v += dv;
+    }
+    std::memcpy(out - k - 7, block, sizeof block);
+  }
+  for (; k < count; ++k) {
+    *(out - k) = base[WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
+                              WrapMul(rowStep, static_cast<int32_t>(v >> 8)))];
+    u += du;
+    v += dv;
+  }
+}
+
+}  // namespace
+
+void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
+                      const uint8_t* pixels, Coord y, const WalkSide& backward, const WalkSide& forward) {
+  const Coord n = Low16(FixedToInt(WrapSub(forward.x, backward.x)));
+  if (n == 0) return;
+  const int32_t first = backward.Column();
+  const int32_t last = first + n;
+  if (y < 0 || y > surface.height || first < 0 || first > surface.width || last < -1 ||
+      last > surface.width) {
+    TextureRow(surface, clip, textureWidth, DirectTexels{pixels}, y, backward, forward);
+    return;
+  }
+  const EdgeTexel from = EdgeTexel::At(clip, backward, y);
+  const EdgeTexel to = EdgeTexel::At(clip, forward, y);
+  const int32_t count = n > 0 ? n + 1 : 1 - n;
+  const Step du = Step::Of(WrapSub(to.u, from.u) / count);
+  const Step dv = Step::Of(WrapSub(to.v, from.v) / count);
+  const int32_t rowStep = WrapMul(dv.sign, textureWidth);
+  const int32_t index = WrapAdd(WrapMul(FixedToInt(from.v), textureWidth), FixedToInt(from.u));
+  uint8_t* row = surface.Row(y);
+  if (n > 0) {
+    GatherForward(row + first, count, pixels + index, du.sign, du.magnitude, rowStep, dv.magnitude);
+  } else {
+    // A leftward span ending on column -1 leaves that pixel out.
+    GatherBackward(row + first, last < 0 ? count - 1 : count, pixels + index, du.sign, du.magnitude, rowStep,
+                   dv.magnitude);
+  }
+}
+
 // A texture-mapped triangle is drawn only when its texture has a point for
 // every corner and a texel buffer with at least one byte.
-void RenderQF::RenderTriangleText(TriangleQF* triangle) {
-  const TextureQF& texture = *triangle->texture;
-  if (texture.pointCount < triangle->vertexCount) return;
-  if (texture.pixels == nullptr || texture.pixelCount <= 0) return;
+bool TextureDrawable(const TriangleQF& triangle) {
+  const TextureQF& texture = *triangle.texture;
+  return texture.pointCount >= triangle.vertexCount && texture.pixels != nullptr && texture.pixelCount > 0;
+}
 
+void RenderQF::RenderTriangleText(TriangleQF* triangle) {
+  RenderTriangleText(triangle, RowsQF{0, height});
+}
+
+void RenderQF::RenderTriangleText(TriangleQF* triangle, RowsQF rows) {
+  if (!TextureDrawable(*triangle)) return;
+  const TextureQF& texture = *triangle->texture;
   const SurfaceQF surface = Surface();
   const VertexQF* clip = triangle->clip;
   const Coord textureWidth = texture.width;
-  if (TexelsInside(*triangle, texture)) {
+  if (!TexelsInside(*triangle, texture)) {
+    const ClampedTexels texels{texture.pixels, texture.pixelCount};
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+      TextureRow(surface, clip, textureWidth, texels, y, backward, forward);
+    });
+  } else if (plain) {
     const DirectTexels texels{texture.pixels};
-    WalkEdges(*triangle, height, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
       TextureRow(surface, clip, textureWidth, texels, y, backward, forward);
     });
   } else {
-    const ClampedTexels texels{texture.pixels, texture.pixelCount};
-    WalkEdges(*triangle, height, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
-      TextureRow(surface, clip, textureWidth, texels, y, backward, forward);
+    const uint8_t* pixels = texture.pixels;
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+      TextureRowDirect(surface, clip, textureWidth, pixels, y, backward, forward);
     });
   }
 }

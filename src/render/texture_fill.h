@@ -86,7 +86,26 @@ void TextureRow(const SurfaceQF& surface, const VertexQF* clip, Coord textureWid
   }
 }
 
+// The same row as TextureRow over DirectTexels, for a polygon whose texels
+// all lie inside the buffer, without a branch or a bounds test per pixel.
+//
+// The plain row carries each fraction into the index when it passes 255; after
+// k pixels that has moved the index by floor(k |du| / 256) columns and
+// floor(k |dv| / 256) rows, each in its sign's direction, which is what this
+// row computes from two running sums. k |du| stays below the span's whole
+// difference of u (under 2^26), so neither sum can wrap. Pixels are gathered
+// eight at a time and stored as one word. The span is clipped to the surface
+// once: the plain row skips a pixel left of column 0 (the last one of a
+// leftward span can fall on column -1); a span that starts off the surface,
+// which only a polygon the clip did not make can give, takes the plain row.
+void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
+                      const uint8_t* pixels, Coord y, const WalkSide& backward, const WalkSide& forward);
+
 // Whether every texel of the polygon's spans lies inside the texture's
 // buffer: all texture coordinates inside the texture, and a buffer that holds
 // width x height bytes. Decided once per polygon.
 bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture);
+
+// Whether a texture-mapped triangle draws at all: its texture has a point for
+// every corner and a texel buffer of at least one byte.
+bool TextureDrawable(const TriangleQF& triangle);

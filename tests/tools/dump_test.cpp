@@ -1,8 +1,10 @@
 // qf dump: the loaded model as JSON, every list in its own order.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 
 #include "scene_tools.h"
 
@@ -32,6 +34,23 @@ TEST(Dump, WritesTheModelInListOrder) {
       {"name": "Still", "origin": [1, 2, 3], "angles": [0, 0, 0], "scales": [1.0, 1.0, 1.0], "meshes": []}]
   })");
   EXPECT_EQ(out.str(), expected.dump(2) + "\n");
+}
+
+// Scenes with a vertex number, a texture number and a mesh name given twice
+// or more dump as they did when the loader found them by walking its lists
+// (the .dump.json beside each was written then).
+TEST(Dump, DuplicateNumbersAndNamesDumpAsWithTheWalk) {
+  for (const char* scene : {"duplicate_vertices", "duplicate_textures", "duplicate_meshes"}) {
+    const std::string base = std::string("data/loader/") + scene;
+    std::ifstream golden(base + ".dump.json", std::ios::binary);
+    ASSERT_TRUE(golden.is_open()) << base;
+    std::ostringstream expected;
+    expected << golden.rdbuf();
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(DumpScene(base + ".qfa", out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), expected.str()) << scene;
+  }
 }
 
 TEST(Dump, NamesThatAreNotUtf8AreReplaced) {
