@@ -121,7 +121,7 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
 ViewQF::~ViewQF() {
   StopThread();
   composeBitmap->RemoveChild(renderer);
-  delete renderer;
+  if (settings_.freeSceneOnClose) delete renderer;
   delete renderBitmap;
   delete composeBitmap;
   delete background;

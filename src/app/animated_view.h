@@ -69,6 +69,10 @@ class ViewQF : public BView {
     bool paused = false;
     // Reloads when the scene or one of its texel files is saved.
     bool watch = false;
+    // False leaves the scene to the end of the process when the view goes:
+    // a program that is quitting need not free a million triangles one by
+    // one before it can end.
+    bool freeSceneOnClose = true;
   };
 
   // Asked for by the controls; carried out at the start of the next turn.

@@ -70,6 +70,7 @@ int Run(int argc, char** argv) {
   }
   settings.paused = options.paused;
   settings.watch = options.watch;
+  settings.freeSceneOnClose = false;
   // A scene of one's own that cannot be read is an error; the demo runs on
   // without what it cannot find, as it always has.
   if (!options.view.scene.empty() || !options.view.sceneFile.empty()) {

@@ -6,6 +6,7 @@
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
 #include "geometry/screen_clip.h"
+#include "io/interrupt.h"
 #include "render/texture_fill.h"
 
 namespace {
@@ -40,6 +41,8 @@ void RenderQF::Render() {
   Erase();
 
   // The registry's own transform is the root of every owner chain.
+  // A request to stop (a quit signal) leaves the frame between two stages:
+  // the program is ending and the frame is never shown.
   MorphQF::Morph();
   for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) {
     LatticeQF* lattice = node->item;
@@ -47,12 +50,17 @@ void RenderQF::Render() {
     Unimatrix(lattice);
     ZClip(lattice);
     Project(lattice);
+    if (io::InterruptRequested()) return;
   }
 
   XYClip();
+  if (io::InterruptRequested()) return;
   Extents();
+  if (io::InterruptRequested()) return;
   ZSort();
+  if (io::InterruptRequested()) return;
   Painters();
+  if (io::InterruptRequested()) return;
   DrawTriangles();
 }
 
@@ -89,10 +97,11 @@ void RenderQF::DrawTriangles() {
     return;
   }
   Entry<TriangleQF>* node = triangles;
-  while (node != nullptr) {
+  for (uint32_t drawn = 1; node != nullptr; ++drawn) {
     Entry<TriangleQF>* after = node->next;
     RenderTriangle(node->item);
     node = after;
+    if ((drawn & 4095) == 0 && io::InterruptRequested()) return;
   }
 }
 
