@@ -16,3 +16,5 @@ struct Command {
 void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddImportCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands);

@@ -13,6 +13,8 @@ int Run(int argc, char** argv) {
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
   AddRenderCommand(qf, commands);
+  AddImportCommand(qf, commands);
+  AddTextureCommand(qf, commands);
 
   try {
     qf.parse(argc, argv);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/axes.h"
+#include "model/light.h"
+#include "model/mesh.h"
+
+// A plain mesh made into a scene: its axes mapped, its faces oriented, it is
+// placed for the viewer's turn, lit, given palette colours and texel files,
+// split into meshes the loader reads quickly, and written as scene text.
+// Nothing here touches a file.
+namespace model {
+
+// A mesh of the scene holds at most this many vertices: the loader looks
+// every corner up among its mesh's vertices one by one, so a mesh of this
+// size still loads in a moment. Texture indices are 16-bit.
+inline constexpr int kPartVertices = 2000;
+inline constexpr int kPartTextures = 30000;
+// The bytes of texels the loader may allocate for the whole scene: every
+// texture-mapped face gets a buffer of its own of the texture's width times
+// the rows its points reach. Past it, textures are baked into face colours.
+inline constexpr int64_t kTexelBudget = int64_t{64} << 20;
+
+struct ConvertOptions {
+  Up up = Up::kY;
+  bool flip = false;
+  bool doubleSided = false;
+  bool fixWinding = false;
+  double scale = 1;  // times the fit to the default view
+  Light light;
+  bool dither = true;
+  int textureSide = 0;  // 0: chosen from the image and the budget
+  std::string texelStem = "model";  // texel files are STEM-N.raw
+  int64_t texelBudget = kTexelBudget;
+};
+
+struct TexelFile {
+  std::string name;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> texels;
+};
+
+struct Converted {
+  std::string scene;
+  std::vector<TexelFile> texelFiles;
+  int meshes = 0;
+  int64_t triangles = 0;   // written
+  int64_t collapsed = 0;   // of zero area once placed, left out
+  int64_t reversed = 0;    // by --fix-winding
+  int texturesMapped = 0;  // as texel files
+  int texturesBaked = 0;   // into face colours, past the budget
+  int colorsUsed = 0;      // distinct palette indices in faces and texels
+  double unitsPerModelUnit = 0;
+};
+
+// False with the reason in *error when the mesh has nothing to draw or
+// cannot be placed without wrap.
+bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::string* error);
+
+// The scene-file text of a number, as the loader reads it back.
+std::string ScaleText(double value);
+
+}  // namespace model
