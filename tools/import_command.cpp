@@ -40,7 +40,8 @@ struct ImportOptions {
 // first is renamed into place, the scene last, so a failure leaves no scene
 // naming missing texels and never a half-written file.
 bool WriteAll(const std::vector<std::pair<std::string, const std::string*>>& texts,
-              const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& blobs, std::string* error) {
+              const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& blobs,
+              std::string* error) {
   std::vector<std::unique_ptr<io::OutputFile>> files;
   const auto add = [&](const std::string& path, const void* data, size_t size) {
     auto file = std::make_unique<io::OutputFile>();
@@ -64,6 +65,12 @@ bool WriteAll(const std::vector<std::pair<std::string, const std::string*>>& tex
     }
   }
   return true;
+}
+
+std::string DropText(const model::DropCounts& drops) {
+  return std::to_string(drops.points) + " points, " + std::to_string(drops.lines) + " lines, " +
+         std::to_string(drops.nonFinite) + " non-finite, " + std::to_string(drops.badIndices) +
+         " bad indices, " + std::to_string(drops.degenerate) + " degenerate";
 }
 
 int RunImport(const ImportOptions& options) {
@@ -92,7 +99,8 @@ int RunImport(const ImportOptions& options) {
   convert.dither = !options.noDither;
   convert.textureSide = options.textureSide;
   convert.texelStem = stem;
-  if (options.light.size() == 3) convert.light.direction = {options.light[0], options.light[1], options.light[2]};
+  if (options.light.size() == 3)
+    convert.light.direction = {options.light[0], options.light[1], options.light[2]};
   if (options.ambient >= 0) convert.light.ambient = options.ambient;
   convert.light.enabled = !options.noLight;
 
@@ -106,9 +114,17 @@ int RunImport(const ImportOptions& options) {
     std::cerr << "qf import: " << options.model << ": " << error << '\n';
     return 2;
   }
-  for (const std::string& note : report.notes) std::cerr << "qf import: " << options.model << ": " << note << '\n';
+  for (const std::string& note : report.notes)
+    std::cerr << "qf import: " << options.model << ": " << note << '\n';
   model::DropCounts drops = report.drops;
   model::CleanFaces(mesh, &drops);
+  if (mesh.faces.empty()) {
+    std::cerr << "qf import: " << options.model << ": nothing to draw: no faces";
+    if (drops.Total() > 0)
+      std::cerr << " (" << drops.Total() << " primitives dropped: " << DropText(drops) << ")";
+    std::cerr << '\n';
+    return 2;
+  }
   model::Converted scene;
   if (!model::Convert(std::move(mesh), convert, &scene, &error)) {
     std::cerr << "qf import: " << options.model << ": " << error << '\n';
@@ -136,7 +152,8 @@ int RunImport(const ImportOptions& options) {
     }
   }
   std::vector<std::pair<std::string, const std::vector<uint8_t>*>> blobs;
-  for (size_t i = 0; i < scene.texelFiles.size(); ++i) blobs.emplace_back(paths[i + 1], &scene.texelFiles[i].texels);
+  for (size_t i = 0; i < scene.texelFiles.size(); ++i)
+    blobs.emplace_back(paths[i + 1], &scene.texelFiles[i].texels);
   if (!WriteAll({{output, &scene.scene}}, blobs, &error)) {
     std::cerr << "qf import: " << error << '\n';
     return 2;
@@ -146,15 +163,12 @@ int RunImport(const ImportOptions& options) {
     std::ostringstream s;
     s << "qf import: " << options.model << " -> " << output << ": " << scene.meshes << " meshes, "
       << scene.triangles << " triangles";
-    if (drops.Total() > 0) {
-      s << "; dropped " << drops.Total() << " (" << drops.points << " points, " << drops.lines << " lines, "
-        << drops.nonFinite << " non-finite, " << drops.badIndices << " bad indices, " << drops.degenerate
-        << " degenerate)";
-    }
+    if (drops.Total() > 0) s << "; dropped " << drops.Total() << " (" << DropText(drops) << ")";
     s << "; " << scene.collapsed << " collapsed at this scale";
     if (options.fixWinding) s << "; " << scene.reversed << " reversed";
     s << "; " << scene.texturesMapped << " textures";
-    if (scene.texturesBaked > 0) s << " (" << scene.texturesBaked << " baked into colours past the texel budget)";
+    if (scene.texturesBaked > 0)
+      s << " (" << scene.texturesBaked << " baked into colours past the texel budget)";
     s << "; " << scene.colorsUsed << " colours; " << scene.unitsPerModelUnit << " units per model unit\n";
     std::cerr << s.str();
   }
@@ -167,24 +181,31 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* app = qf.add_subcommand("import", "Make a scene file (and texel files) of a model file");
   app->add_option("MODEL", options->model, "Model file (qf import --list-formats lists what is read)");
-  app->add_option("-o,--output", options->output, "Scene file to write (default: the model's name, .qfa, here)");
-  app->add_option("--up", options->up, "The model's up axis")->check(CLI::IsMember({"y", "z"}))->capture_default_str();
+  app->add_option("-o,--output", options->output,
+                  "Scene file to write (default: the model's name, .qfa, here)");
+  app->add_option("--up", options->up, "The model's up axis")
+      ->check(CLI::IsMember({"y", "z"}))
+      ->capture_default_str();
   app->add_flag("--flip", options->flip, "Reverse every face (for a model that shows its inside)");
   app->add_flag("--double-sided", options->doubleSided, "Draw both sides of every face");
   app->add_flag("--fix-winding", options->fixWinding, "Orient faces consistently, each closed piece outward");
   app->add_option("--scale", options->scale, "Size against the fit to the default view")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
-  app->add_option("--light", options->light, "Direction toward the light: X,Y,Z (x right, y up, z to the viewer; -1,2,3)")
+  app->add_option("--light", options->light,
+                  "Direction toward the light: X,Y,Z (x right, y up, z to the viewer; -1,2,3)")
       ->delimiter(',')
       ->expected(3);
-  app->add_option("--ambient", options->ambient, "Share of a face's colour kept when turned from the light (0.3)")
+  app->add_option("--ambient", options->ambient,
+                  "Share of a face's colour kept when turned from the light (0.3)")
       ->check(CLI::Range(0.0, 1.0));
   app->add_flag("--no-light", options->noLight, "Flat colours, no baked light");
   app->add_flag("--no-dither", options->noDither, "Nearest palette colour for texels, no error diffusion");
-  app->add_option("--texture-size", options->textureSide, "Side of every texel file (default: from the image)")
+  app->add_option("--texture-size", options->textureSide,
+                  "Side of every texel file (default: from the image)")
       ->check(CLI::Range(model::kMinTextureSide, model::kMaxTextureSide));
-  app->add_option("--max-size", options->maxSize, "Largest model file read: bytes, or with KiB, MiB, GiB (512 MiB)")
+  app->add_option("--max-size", options->maxSize,
+                  "Largest model file read: bytes, or with KiB, MiB, GiB (512 MiB)")
       ->transform(CLI::AsSizeValue(false));
   app->add_flag("--force", options->force, "Replace files that exist");
   app->add_flag("--list-formats", options->listFormats, "List the model file extensions read");

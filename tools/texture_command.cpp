@@ -52,8 +52,8 @@ int ToPng(const TextureOptions& options) {
     return 2;
   }
   if (static_cast<int64_t>(texels.size()) < count) {
-    std::cerr << "qf texture: " << options.toPng << ": holds " << texels.size() << " texels, not " << width << " x "
-              << height << " = " << count << '\n';
+    std::cerr << "qf texture: " << options.toPng << ": holds " << texels.size() << " texels, not " << width
+              << " x " << height << " = " << count << '\n';
     return 2;
   }
   io::RunFiles files;
@@ -67,7 +67,8 @@ int ToPng(const TextureOptions& options) {
   BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_CMAP8);
   auto* bits = static_cast<unsigned char*>(bitmap.Bits());
   for (int y = 0; y < height; ++y) {
-    std::copy_n(texels.data() + static_cast<size_t>(y) * width, width, bits + static_cast<size_t>(y) * bitmap.BytesPerRow());
+    std::copy_n(texels.data() + static_cast<size_t>(y) * width, width,
+                bits + static_cast<size_t>(y) * bitmap.BytesPerRow());
   }
   if (!WritePng(bitmap, options.output.c_str(), &error)) {
     std::cerr << "qf texture: " << options.output << ": " << error << '\n';
@@ -130,7 +131,8 @@ int RunTexture(const TextureOptions& options) {
 
 void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<TextureOptions>();
-  CLI::App* app = qf.add_subcommand("texture", "Make a texel file of a PNG or JPEG image, or a PNG of a texel file");
+  CLI::App* app =
+      qf.add_subcommand("texture", "Make a texel file of a PNG or JPEG image, or a PNG of a texel file");
   app->add_option("IMAGE", options->image, "PNG or JPEG image");
   app->add_option("-o,--output", options->output, "File to write: the texel file, or with --to-png the PNG");
   app->add_option("--size", options->size, "WIDTHxHEIGHT: the texel file's size (default: the image's)");

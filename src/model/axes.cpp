@@ -11,6 +11,8 @@ void MapAxes(Mesh& mesh, Up up) {
   for (Vec3& p : mesh.positions) p = ToRendererAxes(p, up);
 }
 
-Vec3 FromViewerFrame(Vec3 direction) { return ToRendererAxes(direction, Up::kY); }
+Vec3 FromViewerFrame(Vec3 direction) {
+  return ToRendererAxes(direction, Up::kY);
+}
 
 }  // namespace model

@@ -88,7 +88,8 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
   std::vector<int64_t> users(mesh.textures.size(), 0);
   for (const Face& face : mesh.faces) {
-    if (hasUvs && face.texture >= 0 && face.texture < static_cast<int32_t>(mesh.textures.size())) ++users[face.texture];
+    if (hasUvs && face.texture >= 0 && face.texture < static_cast<int32_t>(mesh.textures.size()))
+      ++users[face.texture];
   }
   int used = 0;
   for (const int64_t n : users) used += n > 0;
@@ -97,10 +98,12 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     const Image& image = mesh.textures[t];
     if (users[t] == 0 || image.width <= 0 || image.height <= 0) continue;
     const int64_t share = options.texelBudget / std::max(used, 1);
-    int w = options.textureSide > 0 ? options.textureSide
-                                    : std::clamp(FloorPowerOfTwo(image.width), kMinTextureSide, kMaxTextureSide);
-    int h = options.textureSide > 0 ? options.textureSide
-                                    : std::clamp(FloorPowerOfTwo(image.height), kMinTextureSide, kMaxTextureSide);
+    int w = options.textureSide > 0
+                ? options.textureSide
+                : std::clamp(FloorPowerOfTwo(image.width), kMinTextureSide, kMaxTextureSide);
+    int h = options.textureSide > 0
+                ? options.textureSide
+                : std::clamp(FloorPowerOfTwo(image.height), kMinTextureSide, kMaxTextureSide);
     // A face's buffer holds the rows down to its lowest point: half the
     // texture on average.
     while (users[t] * w * h / 2 > share && std::max(w, h) > kMinTextureSide) (w >= h ? w : h) /= 2;
@@ -151,7 +154,9 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
     // Colours that round to the same bytes share a palette index.
     const Rgb c = colors[f];
-    const auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    const auto byte = [](float v) {
+      return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
     const uint32_t key = byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     auto found = nearest.find(key);
     if (found == nearest.end()) found = nearest.emplace(key, NearestIndex(c)).first;
@@ -194,7 +199,8 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       Append(text, "Vertex: %ld %ld %ld %ld\n", static_cast<long>(i + 1), p[0], p[1], p[2]);
     }
     text += partText;
-    text += "Scale: " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + "\n";
+    text +=
+        "Scale: " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + "\n";
     text += "End: Mesh\n";
     for (const uint32_t v : partVertices) local[v] = 0;
     partVertices.clear();
@@ -252,8 +258,8 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     }
     ++partTriangles;
     ++out->triangles;
-    Append(partText, "Triangle: %ld %ld %ld %ld %ld\n", static_cast<long>(partTriangles), corner[0], corner[1],
-           corner[2], texture);
+    Append(partText, "Triangle: %ld %ld %ld %ld %ld\n", static_cast<long>(partTriangles), corner[0],
+           corner[1], corner[2], texture);
   }
   finishPart();
   if (out->triangles == 0) {

@@ -32,7 +32,7 @@ struct ConvertOptions {
   double scale = 1;  // times the fit to the default view
   Light light;
   bool dither = true;
-  int textureSide = 0;  // 0: chosen from the image and the budget
+  int textureSide = 0;              // 0: chosen from the image and the budget
   std::string texelStem = "model";  // texel files are STEM-N.raw
   int64_t texelBudget = kTexelBudget;
 };

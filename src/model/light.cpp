@@ -32,8 +32,9 @@ std::vector<Rgb> FaceColors(const Mesh& mesh, const Light& light) {
       }
     }
     const auto shade = static_cast<float>(Shade(FaceNormal(mesh, face), light));
-    colors[f] = Rgb{LinearToSrgb(std::min(1.0f, linear[0] * shade)), LinearToSrgb(std::min(1.0f, linear[1] * shade)),
-                    LinearToSrgb(std::min(1.0f, linear[2] * shade))};
+    colors[f] =
+        Rgb{LinearToSrgb(std::min(1.0f, linear[0] * shade)), LinearToSrgb(std::min(1.0f, linear[1] * shade)),
+            LinearToSrgb(std::min(1.0f, linear[2] * shade))};
   }
   return colors;
 }

@@ -14,11 +14,21 @@ struct Vec3 {
   double x = 0, y = 0, z = 0;
 };
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-inline double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+inline Vec3 operator+(Vec3 a, Vec3 b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Vec3 operator-(Vec3 a, Vec3 b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Vec3 operator*(Vec3 a, double k) {
+  return {a.x * k, a.y * k, a.z * k};
+}
+inline double Dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vec3 Cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // A colour with components in 0..1, in sRGB or in linear light as the mesh
 // says.
@@ -59,11 +69,11 @@ struct Mesh {
 
 // What an importer passed over, by reason.
 struct DropCounts {
-  int64_t points = 0;        // primitives of one corner
-  int64_t lines = 0;         // primitives of two corners
-  int64_t nonFinite = 0;     // faces with a corner at an infinite or NaN position
-  int64_t badIndices = 0;    // faces naming a vertex the mesh does not have
-  int64_t degenerate = 0;    // faces of zero area
+  int64_t points = 0;      // primitives of one corner
+  int64_t lines = 0;       // primitives of two corners
+  int64_t nonFinite = 0;   // faces with a corner at an infinite or NaN position
+  int64_t badIndices = 0;  // faces naming a vertex the mesh does not have
+  int64_t degenerate = 0;  // faces of zero area
   int64_t Total() const { return points + lines + nonFinite + badIndices + degenerate; }
 };
 

@@ -21,7 +21,9 @@ int32_t TableCosine(int degrees) {
   return static_cast<int32_t>(static_cast<float>(std::cos(static_cast<double>(a))) * 256);
 }
 
-int32_t Shift8(int32_t v) { return v >> 8; }  // arithmetic, as the matrices shift
+int32_t Shift8(int32_t v) {
+  return v >> 8;
+}  // arithmetic, as the matrices shift
 
 constexpr double kRoundingReach = 0.87;  // sqrt(3) / 2
 
@@ -108,7 +110,7 @@ bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* er
   // Rounding to whole units moves a vertex by at most half a unit's diagonal.
   const double wanted = kFitRadius * scale;
   if (wanted + kRoundingReach > limit) {
-    char text[200];
+    char text[320];
     std::snprintf(text, sizeof text,
                   "cannot be placed without wrap: at --scale %g it reaches %.0f units from its centre, "
                   "past the %.0f that keep every coordinate within 16 bits at every angle of the turn; "
@@ -123,7 +125,8 @@ bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* er
   double reach = 0;
   for (size_t i = 0; i < mesh.positions.size(); ++i) {
     const Vec3 q = (mesh.positions[i] - p.centre) * p.unitsPerModelUnit;
-    const std::array<int16_t, 3> r = {static_cast<int16_t>(std::lround(q.x)), static_cast<int16_t>(std::lround(q.y)),
+    const std::array<int16_t, 3> r = {static_cast<int16_t>(std::lround(q.x)),
+                                      static_cast<int16_t>(std::lround(q.y)),
                                       static_cast<int16_t>(std::lround(q.z))};
     p.positions[i] = r;
     const double x = r[0], y = r[1], z = r[2];

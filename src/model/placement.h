@@ -50,14 +50,14 @@ inline constexpr double kTurnGrowth = 1.03;
 inline constexpr double kTurnSlack = 3;
 
 struct Placement {
-  Vec3 centre;                         // of the bounding sphere, in the renderer's axes
-  double radius = 0;                   // of the bounding sphere, in the model's units
-  double unitsPerModelUnit = 0;        // the scale from the model's units to the scene's
-  double reach = 0;                    // the farthest vertex from the centre, in scene units
-  std::array<int16_t, 3> latticeOrigin{};  // the lattice's "Origin:"
-  std::array<int32_t, 3> cameraOrigin{};   // where it lands in camera space
+  Vec3 centre;                                    // of the bounding sphere, in the renderer's axes
+  double radius = 0;                              // of the bounding sphere, in the model's units
+  double unitsPerModelUnit = 0;                   // the scale from the model's units to the scene's
+  double reach = 0;                               // the farthest vertex from the centre, in scene units
+  std::array<int16_t, 3> latticeOrigin{};         // the lattice's "Origin:"
+  std::array<int32_t, 3> cameraOrigin{};          // where it lands in camera space
   std::vector<std::array<int16_t, 3>> positions;  // every vertex, in scene units
-  int64_t collapsed = 0;               // faces of zero area once rounded
+  int64_t collapsed = 0;                          // faces of zero area once rounded
 };
 
 // The smallest sphere enclosing the points, found by Ritter's method

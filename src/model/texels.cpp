@@ -38,7 +38,8 @@ Linear Bilinear(const Image& image, double x, double y) {
 
 uint32_t Pack(Linear c) {
   const auto byte = [](float v) {
-    return static_cast<uint32_t>(std::lround(std::clamp(LinearToSrgb(std::clamp(v, 0.0f, 1.0f)), 0.0f, 1.0f) * 255));
+    return static_cast<uint32_t>(
+        std::lround(std::clamp(LinearToSrgb(std::clamp(v, 0.0f, 1.0f)), 0.0f, 1.0f) * 255));
   };
   return 0xff000000u | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
@@ -88,13 +89,15 @@ std::vector<uint8_t> ToPalette(const Image& image, bool dither) {
         want.g += here[x + 1].g;
         want.b += here[x + 1].b;
       }
-      const Rgb srgb{LinearToSrgb(std::clamp(want.r, 0.0f, 1.0f)), LinearToSrgb(std::clamp(want.g, 0.0f, 1.0f)),
+      const Rgb srgb{LinearToSrgb(std::clamp(want.r, 0.0f, 1.0f)),
+                     LinearToSrgb(std::clamp(want.g, 0.0f, 1.0f)),
                      LinearToSrgb(std::clamp(want.b, 0.0f, 1.0f))};
       const uint8_t index = NearestIndex(srgb);
       out[static_cast<size_t>(y) * w + x] = index;
       if (!dither) continue;
       const Rgb got = PaletteColor(index);
-      const Linear error{want.r - SrgbToLinear(got.r), want.g - SrgbToLinear(got.g), want.b - SrgbToLinear(got.b)};
+      const Linear error{want.r - SrgbToLinear(got.r), want.g - SrgbToLinear(got.g),
+                         want.b - SrgbToLinear(got.b)};
       const int ahead = leftward ? -1 : 1;
       const auto spread = [&](std::vector<Linear>& row, int column, float weight) {
         Linear& e = row[column + 1];

@@ -26,8 +26,10 @@ using model::Vec3;
 // outside), in the usual y-up model frame.
 Mesh Cube() {
   Mesh mesh;
-  for (int i = 0; i < 8; ++i) mesh.positions.push_back({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
-  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {1, 3, 7, 5}, {0, 4, 6, 2}};
+  for (int i = 0; i < 8; ++i)
+    mesh.positions.push_back({i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0});
+  const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {1, 3, 7, 5}, {0, 4, 6, 2}};
   for (const auto& q : quads) {
     mesh.faces.push_back({{uint32_t(q[0]), uint32_t(q[1]), uint32_t(q[2])}});
     mesh.faces.push_back({{uint32_t(q[0]), uint32_t(q[2]), uint32_t(q[3])}});
@@ -102,13 +104,13 @@ TEST(ModelClean, DropsEachBadFaceUnderItsReason) {
   Mesh mesh;
   mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {NAN, 0, 0}, {INFINITY, 1, 1}, {2, 0, 0}};
   mesh.faces = {
-      {{0, 1, 2}},   // kept
-      {{0, 1, 9}},   // no vertex 9
-      {{0, 1, 3}},   // NaN
-      {{4, 1, 2}},   // infinite
-      {{0, 1, 5}},   // on one line
-      {{2, 2, 1}},   // a repeated corner
-      {{2, 1, 0}},   // kept, the other way round
+      {{0, 1, 2}},  // kept
+      {{0, 1, 9}},  // no vertex 9
+      {{0, 1, 3}},  // NaN
+      {{4, 1, 2}},  // infinite
+      {{0, 1, 5}},  // on one line
+      {{2, 2, 1}},  // a repeated corner
+      {{2, 1, 0}},  // kept, the other way round
   };
   model::DropCounts drops;
   model::CleanFaces(mesh, &drops);
@@ -147,7 +149,8 @@ TEST(ModelLight, LambertInLinearLightWithAmbientFloor) {
   light.ambient = 0;
   light.direction = {0, 1, 1};
   quad.colors.assign(3, Rgb{1, 1, 1});
-  EXPECT_NEAR(model::FaceColors(quad, light)[0].b, model::LinearToSrgb(static_cast<float>(std::sqrt(0.5))), 1e-5);
+  EXPECT_NEAR(model::FaceColors(quad, light)[0].b, model::LinearToSrgb(static_cast<float>(std::sqrt(0.5))),
+              1e-5);
 }
 
 TEST(ModelPalette, EveryPaletteColourIsItsOwnNearestAndNeverTransparent) {
@@ -198,8 +201,8 @@ TEST(ModelTexels, DitherKeepsTheMeanColourWhereNearestBands) {
 TEST(ModelTexels, ResampleAveragesAreasAndKeepsEdges) {
   // A 4 x 2 image, left half black and right half white, halved: each new
   // texel covers one colour alone.
-  model::Image image{4, 2, {0xff000000, 0xff000000, 0xffffffff, 0xffffffff, 0xff000000, 0xff000000, 0xffffffff,
-                            0xffffffff}};
+  model::Image image{
+      4, 2, {0xff000000, 0xff000000, 0xffffffff, 0xffffffff, 0xff000000, 0xff000000, 0xffffffff, 0xffffffff}};
   const model::Image half = model::Resample(image, 2, 1);
   EXPECT_EQ(half.pixels, (std::vector<uint32_t>{0xff000000, 0xffffffff}));
   // To one texel: the mean in linear light, sRGB 188, not 128.

@@ -1,10 +1,11 @@
 #include "platform/assimp/model_reader.h"
 
-#include <assimp/Importer.hpp>
-#include <assimp/ProgressHandler.hpp>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/ProgressHandler.hpp>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -52,7 +53,8 @@ model::Image FromBitmap(const BBitmap& bitmap) {
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
   const auto* bytes = static_cast<const unsigned char*>(bitmap.Bits());
   for (int y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * bitmap.BytesPerRow());
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * bitmap.BytesPerRow());
     for (int x = 0; x < image.width; ++x) image.pixels[static_cast<size_t>(y) * image.width + x] = row[x];
   }
   return image;
@@ -110,10 +112,17 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
   Assimp::Importer importer;
   importer.SetProgressHandler(new Progress(options.progress));  // the importer owns it
   // Points and lines are kept by the triangulation so that they can be
-  // counted; degenerate faces are counted by the cleaning after.
-  const unsigned steps = aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_JoinIdenticalVertices |
-                         aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
+  // counted; bad indices and degenerate faces are counted and dropped by
+  // the cleaning after, rather than refused whole by the library's
+  // validation.
+  const unsigned steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs;
   const aiScene* scene = importer.ReadFile(path, steps);
+  // Flattening refuses a scene without meshes; that one has nothing to
+  // draw, which the caller says.
+  bool anyFaces = false;
+  for (unsigned i = 0; scene != nullptr && i < scene->mNumMeshes; ++i)
+    anyFaces = anyFaces || scene->mMeshes[i]->mNumFaces > 0;
+  if (anyFaces) scene = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
   if (io::InterruptRequested()) {
     *error = "interrupted";
     return false;

@@ -19,8 +19,8 @@ struct ModelReadOptions {
 
 // What reading found besides the mesh.
 struct ModelReadReport {
-  model::DropCounts drops;          // points and lines; faces are cleaned later
-  std::vector<std::string> notes;   // textures that could not be used, and why
+  model::DropCounts drops;         // points and lines; faces are cleaned later
+  std::vector<std::string> notes;  // textures that could not be used, and why
   int64_t sourceTriangles = 0;
 };
 
