@@ -36,31 +36,20 @@ struct ImportOptions {
   bool quiet = false;
 };
 
-// Every file of the run written together: all are made in full before the
-// first is renamed into place, the scene last, so a failure leaves no scene
-// naming missing texels and never a half-written file.
-bool WriteAll(const std::vector<std::pair<std::string, const std::string*>>& texts,
-              const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& blobs,
-              std::string* error) {
-  std::vector<std::unique_ptr<io::OutputFile>> files;
-  const auto add = [&](const std::string& path, const void* data, size_t size) {
-    auto file = std::make_unique<io::OutputFile>();
-    if (!file->Open(path) || !file->Write(data, size)) {
-      *error = path + ": " + file->Error();
-      return false;
-    }
-    files.push_back(std::move(file));
-    return true;
-  };
-  for (const auto& [path, bytes] : blobs) {
-    if (!add(path, bytes->data(), bytes->size())) return false;
+// Checks that the run may write these files: none is an input or another
+// output, and none exists unless --force.
+bool MayWrite(const std::string& model, const std::vector<std::string>& paths, bool force) {
+  io::RunFiles files;
+  files.AddInput(model, "the model");
+  for (size_t i = 0; i < paths.size(); ++i) files.AddOutput(paths[i], i == 0 ? "the scene" : "a texel file");
+  if (const std::string clash = files.Clash(); !clash.empty()) {
+    std::cerr << "qf import: " << clash << '\n';
+    return false;
   }
-  for (const auto& [path, text] : texts) {
-    if (!add(path, text->data(), text->size())) return false;
-  }
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->Commit()) {
-      *error = files[i]->Error();
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+      std::cerr << "qf import: " << path << ": exists; --force replaces it\n";
       return false;
     }
   }
@@ -104,6 +93,10 @@ int RunImport(const ImportOptions& options) {
   if (options.ambient >= 0) convert.light.ambient = options.ambient;
   convert.light.enabled = !options.noLight;
 
+  // The scene's own name is checked before the model is read, the texel
+  // files' once it is known how many there are.
+  if (!MayWrite(options.model, {output}, options.force)) return 2;
+
   ModelReadOptions read;
   read.maxBytes = options.maxSize;
   read.progress = !options.quiet && isatty(STDERR_FILENO);
@@ -117,6 +110,7 @@ int RunImport(const ImportOptions& options) {
   for (const std::string& note : report.notes)
     std::cerr << "qf import: " << options.model << ": " << note << '\n';
   model::DropCounts drops = report.drops;
+  model::JoinIdenticalVertices(mesh);
   model::CleanFaces(mesh, &drops);
   if (mesh.faces.empty()) {
     std::cerr << "qf import: " << options.model << ": nothing to draw: no faces";
@@ -125,37 +119,50 @@ int RunImport(const ImportOptions& options) {
     std::cerr << '\n';
     return 2;
   }
-  model::Converted scene;
-  if (!model::Convert(std::move(mesh), convert, &scene, &error)) {
-    std::cerr << "qf import: " << options.model << ": " << error << '\n';
+
+  // Every file is written in full under a temporary name before the first
+  // is renamed into place, the scene last: a failure leaves no scene naming
+  // missing texels and never a half-written file. The scene's text goes
+  // straight to its file, a mesh at a time.
+  io::OutputFile sceneFile;
+  if (!sceneFile.Open(output)) {
+    std::cerr << "qf import: " << output << ": " << sceneFile.Error() << '\n';
     return 2;
   }
-
-  // Where everything goes, checked before anything is written: texel files
-  // beside the scene, named in it without a folder, so the scene is shown
-  // from its own folder.
+  convert.sink = [&sceneFile](const std::string& text) { return sceneFile.Write(text.data(), text.size()); };
+  model::Converted scene;
+  if (!model::Convert(std::move(mesh), convert, &scene, &error)) {
+    if (!sceneFile.Error().empty()) {
+      std::cerr << "qf import: " << output << ": " << sceneFile.Error() << '\n';
+    } else {
+      std::cerr << "qf import: " << options.model << ": " << error << '\n';
+    }
+    return 2;
+  }
+  // Texel files beside the scene, named in it without a folder, so the
+  // scene is shown from its own folder.
   const std::filesystem::path folder = outputPath.parent_path();
   std::vector<std::string> paths{output};
   for (const model::TexelFile& file : scene.texelFiles) paths.push_back((folder / file.name).string());
-  io::RunFiles files;
-  files.AddInput(options.model, "the model");
-  for (size_t i = 0; i < paths.size(); ++i) files.AddOutput(paths[i], i == 0 ? "the scene" : "a texel file");
-  if (const std::string clash = files.Clash(); !clash.empty()) {
-    std::cerr << "qf import: " << clash << '\n';
-    return 2;
+  if (!MayWrite(options.model, paths, options.force)) return 2;
+  std::vector<std::unique_ptr<io::OutputFile>> texelFiles;
+  for (size_t i = 0; i < scene.texelFiles.size(); ++i) {
+    auto file = std::make_unique<io::OutputFile>();
+    const std::vector<uint8_t>& texels = scene.texelFiles[i].texels;
+    if (!file->Open(paths[i + 1]) || !file->Write(texels.data(), texels.size())) {
+      std::cerr << "qf import: " << paths[i + 1] << ": " << file->Error() << '\n';
+      return 2;
+    }
+    texelFiles.push_back(std::move(file));
   }
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      std::cerr << "qf import: " << path << ": exists; --force replaces it\n";
+  for (size_t i = 0; i < texelFiles.size(); ++i) {
+    if (!texelFiles[i]->Commit()) {
+      std::cerr << "qf import: " << paths[i + 1] << ": " << texelFiles[i]->Error() << '\n';
       return 2;
     }
   }
-  std::vector<std::pair<std::string, const std::vector<uint8_t>*>> blobs;
-  for (size_t i = 0; i < scene.texelFiles.size(); ++i)
-    blobs.emplace_back(paths[i + 1], &scene.texelFiles[i].texels);
-  if (!WriteAll({{output, &scene.scene}}, blobs, &error)) {
-    std::cerr << "qf import: " << error << '\n';
+  if (!sceneFile.Commit()) {
+    std::cerr << "qf import: " << output << ": " << sceneFile.Error() << '\n';
     return 2;
   }
 

@@ -9,4 +9,9 @@ namespace model {
 // counted under its reason in *drops. Vertices stay, used or not.
 void CleanFaces(Mesh& mesh, DropCounts* drops);
 
+// Makes vertices that agree in position, colour and texture coordinates
+// one, so that faces share their edges (as --fix-winding needs) and the
+// scene lists each once. Returns how many were joined into another.
+int64_t JoinIdenticalVertices(Mesh& mesh);
+
 }  // namespace model

@@ -179,7 +179,14 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   }
 
   std::string& text = out->scene;
-  text.reserve(mesh.faces.size() * 64 + mesh.positions.size() * 32);
+  // Streamed, the text is handed on a part at a time.
+  const auto flush = [&] {
+    if (!options.sink || text.empty()) return true;
+    const bool ok = options.sink(text);
+    text.clear();
+    return ok;
+  };
+  if (!options.sink) text.reserve(mesh.faces.size() * 64 + mesh.positions.size() * 32);
   text += "Lattice: ";
   text += kLatticeName;
   text += '\n';
@@ -188,6 +195,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   std::vector<uint32_t> partVertices;
   std::unordered_map<int, int> partColors;  // palette index -> texture index
   std::string partText;
+  bool sinkOk = true;
   int partTextures = 0;
   int64_t partTriangles = 0;
   const auto finishPart = [&] {
@@ -202,6 +210,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     text +=
         "Scale: " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + "\n";
     text += "End: Mesh\n";
+    sinkOk = sinkOk && flush();
     for (const uint32_t v : partVertices) local[v] = 0;
     partVertices.clear();
     partColors.clear();
@@ -269,6 +278,10 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   const auto& o = placement.latticeOrigin;
   Append(text, "Origin: %ld %ld %ld\n", o[0], o[1], o[2]);
   text += "End: Lattice\n";
+  if (!(sinkOk && flush())) {
+    *error = "cannot write the scene";
+    return false;
+  }
   out->colorsUsed = static_cast<int>(colorsUsed.count());
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct ConvertOptions {
   int textureSide = 0;              // 0: chosen from the image and the budget
   std::string texelStem = "model";  // texel files are STEM-N.raw
   int64_t texelBudget = kTexelBudget;
+  // When set, the scene text goes here a mesh at a time instead of into
+  // Converted::scene, so a large model's text is never held whole. False
+  // stops the conversion.
+  std::function<bool(const std::string&)> sink;
 };
 
 struct TexelFile {
@@ -45,7 +50,7 @@ struct TexelFile {
 };
 
 struct Converted {
-  std::string scene;
+  std::string scene;  // empty when streamed
   std::vector<TexelFile> texelFiles;
   int meshes = 0;
   int64_t triangles = 0;   // written
@@ -57,8 +62,8 @@ struct Converted {
   double unitsPerModelUnit = 0;
 };
 
-// False with the reason in *error when the mesh has nothing to draw or
-// cannot be placed without wrap.
+// False with the reason in *error when the mesh has nothing to draw, cannot
+// be placed without wrap, or the sink refuses the text.
 bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::string* error);
 
 // The scene-file text of a number, as the loader reads it back.

@@ -3,6 +3,7 @@
 // Small model files written by the tests themselves: each format's bytes
 // built here, so every fixture says what it holds.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -155,6 +156,84 @@ inline std::string ObjQuad() {
 }
 inline std::string ObjQuadMtl() {
   return "newmtl skin\nKd 1 1 1\nmap_Kd texture.png\n";
+}
+
+}  // namespace fixtures
+
+namespace fixtures {
+
+// A binary glTF (GLB) torus of 2 x n x n triangles with texture coordinates
+// and the PNG embedded in its buffer as the base colour texture.
+inline std::string GlbTorus(int n, const std::string& png) {
+  std::string bin;
+  const auto put = [&](const void* p, size_t size) { bin.append(static_cast<const char*>(p), size); };
+  const int side = n + 1;
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
+      const double a = 2 * 3.14159265358979 * i / n, b = 2 * 3.14159265358979 * j / n;
+      const float p[3] = {static_cast<float>((3 + std::cos(b)) * std::cos(a)),
+                          static_cast<float>(std::sin(b)),
+                          static_cast<float>((3 + std::cos(b)) * std::sin(a))};
+      put(p, 12);
+    }
+  }
+  const size_t uvOffset = bin.size();
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
+      const float uv[2] = {static_cast<float>(i) / n, static_cast<float>(j) / n};
+      put(uv, 8);
+    }
+  }
+  const size_t indexOffset = bin.size();
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const uint32_t v = i * side + j;
+      const uint32_t t[6] = {v, v + 1, v + side, v + 1, v + side + 1, v + side};
+      put(t, 24);
+    }
+  }
+  const size_t imageOffset = bin.size();
+  bin += png;
+  while (bin.size() % 4 != 0) bin += '\0';
+  const auto count = std::to_string(side * side);
+  std::string json =
+      R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],)"
+      R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
+      R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
+      R"("textures":[{"source":0}],"images":[{"bufferView":3,"mimeType":"image/png"}],)"
+      R"("buffers":[{"byteLength":)" +
+      std::to_string(bin.size()) + R"(}],"bufferViews":[)" + R"({"buffer":0,"byteOffset":0,"byteLength":)" +
+      std::to_string(uvOffset) + R"(},{"buffer":0,"byteOffset":)" + std::to_string(uvOffset) +
+      R"(,"byteLength":)" + std::to_string(indexOffset - uvOffset) + R"(},{"buffer":0,"byteOffset":)" +
+      std::to_string(indexOffset) + R"(,"byteLength":)" + std::to_string(imageOffset - indexOffset) +
+      R"(},{"buffer":0,"byteOffset":)" + std::to_string(imageOffset) + R"(,"byteLength":)" +
+      std::to_string(png.size()) + R"(}],"accessors":[)" +
+      R"({"bufferView":0,"componentType":5126,"count":)" + count +
+      R"(,"type":"VEC3","min":[-4,-1,-4],"max":[4,1,4]},)" +
+      R"({"bufferView":1,"componentType":5126,"count":)" + count + R"(,"type":"VEC2"},)" +
+      R"({"bufferView":2,"componentType":5125,"count":)" + std::to_string(6 * n * n) +
+      R"(,"type":"SCALAR"}]})";
+  while (json.size() % 4 != 0) json += ' ';
+  std::string glb = "glTF";
+  const auto word = [&](uint32_t w) { glb.append(reinterpret_cast<const char*>(&w), 4); };
+  word(2);
+  word(static_cast<uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+  word(static_cast<uint32_t>(json.size()));
+  word(0x4E4F534A);  // JSON
+  glb += json;
+  word(static_cast<uint32_t>(bin.size()));
+  word(0x004E4942);  // BIN
+  glb += bin;
+  return glb;
+}
+
+// A pattern of stripes and gradients, to give the texture work to do.
+inline std::string PatternPng(int side) {
+  return Png(side, side, [side](int x, int y) {
+    const uint32_t r = static_cast<uint32_t>(x * 255 / side), g = static_cast<uint32_t>(y * 255 / side);
+    const uint32_t b = ((x / 16 + y / 16) % 2) * 200;
+    return 0xff000000u | r << 16 | g << 8 | b;
+  });
 }
 
 }  // namespace fixtures

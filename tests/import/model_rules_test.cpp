@@ -121,6 +121,38 @@ TEST(ModelClean, DropsEachBadFaceUnderItsReason) {
   EXPECT_EQ(mesh.faces[1].corners[0], 2u);
 }
 
+TEST(ModelClean, JoinsVerticesThatAgreeInEverything) {
+  // The cube as an unindexed file has it: three corners of its own per face.
+  const Mesh cube = Cube();
+  Mesh loose;
+  for (const Face& face : cube.faces) {
+    Face own{};
+    for (int i = 0; i < 3; ++i) {
+      own.corners[i] = static_cast<uint32_t>(loose.positions.size());
+      loose.positions.push_back(cube.positions[face.corners[i]]);
+      loose.colors.push_back({1, 1, 1});
+    }
+    loose.faces.push_back(own);
+  }
+  Mesh joined = loose;
+  EXPECT_EQ(model::JoinIdenticalVertices(joined), 36 - 8);
+  ASSERT_EQ(joined.positions.size(), 8u);
+  for (size_t f = 0; f < joined.faces.size(); ++f) {
+    for (int i = 0; i < 3; ++i) {
+      const Vec3 a = joined.positions[joined.faces[f].corners[i]],
+                 b = loose.positions[loose.faces[f].corners[i]];
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z);
+    }
+  }
+  // A seam: the same place with other texture coordinates stays apart, as
+  // does another colour.
+  Mesh seam = loose;
+  seam.uvs.assign(seam.positions.size(), model::Uv{});
+  seam.uvs[0].u = 0.5f;
+  seam.colors[1] = {1, 0, 0};
+  EXPECT_EQ(model::JoinIdenticalVertices(seam), 36 - 10);
+}
+
 TEST(ModelLight, LambertInLinearLightWithAmbientFloor) {
   model::Light light;
   light.direction = {0, 0, 1};  // from the viewer

@@ -114,8 +114,10 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
   // Points and lines are kept by the triangulation so that they can be
   // counted; bad indices and degenerate faces are counted and dropped by
   // the cleaning after, rather than refused whole by the library's
-  // validation.
-  const unsigned steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs;
+  // validation. Identical vertices are joined after too
+  // (model::JoinIdenticalVertices): the library's own joining takes some
+  // ten times the model's size in memory.
+  const unsigned steps = aiProcess_Triangulate | aiProcess_FlipUVs;
   const aiScene* scene = importer.ReadFile(path, steps);
   // Flattening refuses a scene without meshes; that one has nothing to
   // draw, which the caller says.

@@ -25,11 +25,9 @@ struct ModelReadReport {
 };
 
 // Reads the model file: triangulated, node hierarchies and instances
-// flattened into one mesh in the file's own axes, identical vertices
-// joined, texture coordinates with v = 0 at the image's top row, diffuse
-// textures (external beside the file, or embedded) decoded. False with the
-// reason in *error: the file cannot be read, is too large, or the library
-// cannot make a scene of it (its own words).
+// flattened into one mesh in the file's own axes, texture coordinates with v = 0 at the image's top row,
+// diffuse textures (external beside the file, or embedded) decoded. False with the reason in *error: the file
+// cannot be read, is too large, or the library cannot make a scene of it (its own words).
 bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
                ModelReadReport* report, std::string* error);
 
