@@ -14,6 +14,7 @@
 #include "model/convert.h"
 #include "model/texels.h"
 #include "platform/assimp/model_reader.h"
+#include "platform/meshopt/simplify.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ struct ImportOptions {
   bool noLight = false;
   bool noDither = false;
   int textureSide = 0;
+  int64_t maxTriangles = 0;
   int64_t maxSize = kDefaultMaxModelBytes;
   bool force = false;
   bool listFormats = false;
@@ -112,6 +114,13 @@ int RunImport(const ImportOptions& options) {
   model::DropCounts drops = report.drops;
   model::JoinIdenticalVertices(mesh);
   model::CleanFaces(mesh, &drops);
+  int64_t simplified = 0;
+  if (options.maxTriangles > 0 && !mesh.faces.empty()) {
+    simplified = SimplifyMesh(mesh, options.maxTriangles);
+    model::DropCounts after;
+    model::CleanFaces(mesh, &after);  // collapses can leave slivers of no area
+    simplified += after.Total();
+  }
   if (mesh.faces.empty()) {
     std::cerr << "qf import: " << options.model << ": nothing to draw: no faces";
     if (drops.Total() > 0)
@@ -171,6 +180,7 @@ int RunImport(const ImportOptions& options) {
     s << "qf import: " << options.model << " -> " << output << ": " << scene.meshes << " meshes, "
       << scene.triangles << " triangles";
     if (drops.Total() > 0) s << "; dropped " << drops.Total() << " (" << DropText(drops) << ")";
+    if (options.maxTriangles > 0) s << "; " << simplified << " simplified away";
     s << "; " << scene.collapsed << " collapsed at this scale";
     if (options.fixWinding) s << "; " << scene.reversed << " reversed";
     s << "; " << scene.texturesMapped << " textures";
@@ -211,6 +221,9 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("--texture-size", options->textureSide,
                   "Side of every texel file (default: from the image)")
       ->check(CLI::Range(model::kMinTextureSide, model::kMaxTextureSide));
+  app->add_option("--max-triangles", options->maxTriangles,
+                  "Simplify to at most N triangles (before --double-sided doubles them)")
+      ->check(CLI::PositiveNumber);
   app->add_option("--max-size", options->maxSize,
                   "Largest model file read: bytes, or with KiB, MiB, GiB (512 MiB)")
       ->transform(CLI::AsSizeValue(false));

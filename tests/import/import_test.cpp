@@ -345,6 +345,27 @@ TEST(ImportColour, VertexColoursLightAndTextureSides) {
   EXPECT_EQ(frame.surface[middle * kWidth + e.right - e.Width() / 4], 5);
 }
 
+// A budget of triangles: the simplified torus keeps within it, and its
+// outline stays where the full one's is.
+TEST(ImportSize, MaxTrianglesKeepsTheBudgetAndTheOutline) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "torus.glb", fixtures::GlbTorus(40, fixtures::PatternPng(64)));
+  ASSERT_EQ(Import(folder, "torus.glb").status, 0);
+  EXPECT_EQ(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 3200);
+  const Extent full = Drawn(RenderScene(folder, "scene.qfa", 0));
+  const QfRun run = Import(folder, "torus.glb", "--force --max-triangles 400");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 400);
+  EXPECT_GE(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 200);
+  const Frame frame = RenderScene(folder, "scene.qfa", 0);
+  const Extent simple = Drawn(frame);
+  EXPECT_NEAR(simple.left, full.left, 6);
+  EXPECT_NEAR(simple.right, full.right, 6);
+  EXPECT_NEAR(simple.top, full.top, 6);
+  EXPECT_NEAR(simple.bottom, full.bottom, 6);
+  ExpectSilhouetteMatches(frame, "simplified torus");
+}
+
 // What the reader passes over is counted by reason.
 TEST(ImportDrops, PointsLinesAndDegenerateFacesAreCounted) {
   Folder folder;
