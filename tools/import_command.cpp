@@ -2,6 +2,7 @@
 // and its texel files for the viewer.
 #include <unistd.h>
 
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "command.h"
+#include "io/interrupt.h"
 #include "io/output_file.h"
 #include "model/clean.h"
 #include "model/convert.h"
@@ -94,6 +96,9 @@ int RunImport(const ImportOptions& options) {
     convert.light.direction = {options.light[0], options.light[1], options.light[2]};
   if (options.ambient >= 0) convert.light.ambient = options.ambient;
   convert.light.enabled = !options.noLight;
+
+  // Asked to stop, the import leaves no temporary file behind.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, [](int) { io::RequestInterrupt(); });
 
   // The scene's own name is checked before the model is read, the texel
   // files' once it is known how many there are.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "io/interrupt.h"
 #include "model/palette.h"
 #include "model/placement.h"
 #include "model/texels.h"
@@ -219,6 +220,10 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     partTriangles = 0;
   };
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
+    if (f % 4096 == 0 && io::InterruptRequested()) {
+      *error = "interrupted";
+      return false;
+    }
     const Face& face = mesh.faces[f];
     if (collapsed(face)) {
       ++out->collapsed;

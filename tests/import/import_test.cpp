@@ -223,14 +223,16 @@ TEST(ImportFormats, EachLoadsCleanAndDrawsWhereTheReferenceDoes) {
     std::string bytes;
     const char* options;
     int triangles;
-    int textured;  // texture-mapped triangles
+    int textured;     // texture-mapped triangles
+    double tallness;  // at least this many times as tall as wide on the screen
   } cases[] = {
-      {"binary STL box", "box.stl", fixtures::BinaryStl(fixtures::Box({-1, -2, -1}, {1, 2, 1})), "", 12, 0},
-      {"ASCII PLY cube with colours", "cube.ply", fixtures::PlyCube(false), "", 12, 0},
-      {"binary PLY cube with colours", "cube.ply", fixtures::PlyCube(true), "", 12, 0},
-      {"OBJ quad with MTL and texture", "quad.obj", fixtures::ObjQuad(), "", 2, 2},
+      {"binary STL box", "box.stl", fixtures::BinaryStl(fixtures::Box({-1, -2, -1}, {1, 2, 1})), "", 12, 0,
+       1.3},
+      {"ASCII PLY cube with colours", "cube.ply", fixtures::PlyCube(false), "", 12, 0, 0.7},
+      {"binary PLY cube with colours", "cube.ply", fixtures::PlyCube(true), "", 12, 0, 0.7},
+      {"OBJ quad with MTL and texture", "quad.obj", fixtures::ObjQuad(), "", 2, 2, 0.8},
       {"glTF quad, node transform, embedded texture", "quad.gltf", fixtures::GltfQuad(fixtures::RedBluePng()),
-       "", 2, 2},
+       "", 2, 2, 2.0},
   };
   for (const Case& c : cases) {
     Folder folder;
@@ -247,6 +249,9 @@ TEST(ImportFormats, EachLoadsCleanAndDrawsWhereTheReferenceDoes) {
     const QfRun check = RunQf("check " + Quote(folder / "scene.qfa"));
     EXPECT_EQ(check.status, 0) << c.name << ": " << check.out << check.err;
 
+    const Extent start = Drawn(RenderScene(folder, "scene.qfa", 0));
+    EXPECT_GE(start.Height(), c.tallness * start.Width())
+        << c.name << ": " << start.Width() << " x " << start.Height();
     // At the start and after a quarter of the turn.
     for (const int turns : {0, 40}) {
       const Frame frame = RenderScene(folder, "scene.qfa", turns);
@@ -329,6 +334,13 @@ TEST(ImportColour, VertexColoursLightAndTextureSides) {
   scene = Read(folder / "scene.qfa");
   EXPECT_EQ(CountLines(scene, "Color: 180"), 1);  // the face toward the light
   EXPECT_EQ(CountLines(scene, "Color: 0\n"), 0);  // never black: the ambient share stays
+
+  // glTF's colours are linear: 0.214 is the sRGB grey 0.5 (128), nearest
+  // the ramp's 127, index 216 + 19.
+  fixtures::WriteBytes(folder / "grey.gltf", fixtures::GltfQuad("", 0.214f));
+  ASSERT_EQ(Import(folder, "grey.gltf", "--force --no-light").status, 0);
+  scene = Read(folder / "scene.qfa");
+  EXPECT_EQ(CountLines(scene, "Color: 235\n"), 1) << scene;
 
   fixtures::WriteBytes(folder / "quad.obj", fixtures::ObjQuad());
   fixtures::WriteBytes(folder / "quad.mtl", fixtures::ObjQuadMtl());

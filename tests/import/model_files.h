@@ -127,20 +127,28 @@ inline std::string Base64(const std::string& bytes) {
 // A glTF 2 quad of side 2 facing +z, its node scaled by (1, 3, 1) so that it
 // stands three times as tall as wide, with an embedded PNG as its base
 // colour texture (u across, v = 0 at the image's top).
-inline std::string GltfQuad(const std::string& png) {
+// Without a PNG, the quad has the base colour factor (linear light) alone.
+inline std::string GltfQuad(const std::string& png, float baseColor = 1) {
   const float positions[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
   const float uvs[8] = {0, 1, 1, 1, 1, 0, 0, 0};
   const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
   std::string buffer(reinterpret_cast<const char*>(positions), 48);
   buffer.append(reinterpret_cast<const char*>(uvs), 32);
   buffer.append(reinterpret_cast<const char*>(indices), 12);
+  const std::string factor = std::to_string(baseColor);
+  const std::string material = png.empty() ? R"({"pbrMetallicRoughness":{"baseColorFactor":[)" + factor +
+                                                 "," + factor + "," + factor + ",1]}}"
+                                           : R"({"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}})";
+  const std::string images =
+      png.empty()
+          ? std::string()
+          : R"("textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" + Base64(png) + R"("}],)";
   return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
          R"("nodes":[{"mesh":0,"scale":[1,3,1],"translation":[5,0,0]}],)"
          R"("meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2,"material":0}]}],)"
-         R"("materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0}}}],)"
-         R"("textures":[{"source":0}],"images":[{"uri":"data:image/png;base64,)" +
-         Base64(png) + R"("}],"buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" +
-         Base64(buffer) +
+         R"("materials":[)" +
+         material + "]," + images +
+         R"("buffers":[{"byteLength":92,"uri":"data:application/octet-stream;base64,)" + Base64(buffer) +
          R"("}],"bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":32},)"
          R"({"buffer":0,"byteOffset":80,"byteLength":12}],)"
          R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3","min":[-1,-1,0],"max":[1,1,0]},)"

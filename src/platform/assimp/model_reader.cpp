@@ -155,6 +155,7 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
       continue;
     }
     const std::string key = name.C_Str();
+    if (key.empty()) continue;
     if (auto found = textureByName.find(key); found != textureByName.end()) {
       materialTexture[m] = found->second;
       continue;
