@@ -2,8 +2,8 @@
 // and its texel files for the viewer.
 #include <unistd.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -188,7 +188,7 @@ int RunImport(const ImportOptions& options) {
     if (options.maxTriangles > 0) s << "; " << simplified << " simplified away";
     s << "; " << scene.collapsed << " collapsed at this scale";
     if (options.fixWinding) s << "; " << scene.reversed << " reversed";
-    s << "; " << scene.texturesMapped << " textures";
+    s << "; " << scene.texturesMapped << " textures in " << scene.texelFiles.size() << " texel files";
     if (scene.texturesBaked > 0)
       s << " (" << scene.texturesBaked << " baked into colours past the texel budget)";
     s << "; " << scene.colorsUsed << " colours; " << scene.unitsPerModelUnit << " units per model unit\n";

@@ -26,7 +26,8 @@ int FloorPowerOfTwo(int n) {
 struct TexturePlan {
   bool mapped = false;
   int width = 0, height = 0;
-  int file = -1;  // index into Converted::texelFiles
+  Image resampled;
+  std::array<int, kShadeLevels> files{};  // per shade, index into Converted::texelFiles, or -1
 };
 
 // A face's texture coordinates moved by whole repeats into 0..1, as far as
@@ -112,14 +113,37 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       ++out->texturesBaked;
       continue;
     }
-    TexelFile file;
-    file.name = options.texelStem + "-" + std::to_string(out->texelFiles.size() + 1) + ".raw";
-    file.width = w;
-    file.height = h;
-    file.texels = ToPalette(Resample(image, w, h), options.dither);
-    plans[t] = TexturePlan{true, w, h, static_cast<int>(out->texelFiles.size())};
-    out->texelFiles.push_back(std::move(file));
+    plans[t].mapped = true;
+    plans[t].width = w;
+    plans[t].height = h;
+    plans[t].resampled = Resample(image, w, h);
+    plans[t].files.fill(-1);
     ++out->texturesMapped;
+  }
+  // Each mapped face's shade, and a texel file for each shade of a texture
+  // that a face uses.
+  const double ambient = options.light.enabled ? options.light.ambient : 1;
+  std::vector<int8_t> faceShade(mesh.faces.size(), kShadeLevels - 1);
+  for (size_t f = 0; f < mesh.faces.size(); ++f) {
+    const Face& face = mesh.faces[f];
+    if (!hasUvs || face.texture < 0 || face.texture >= static_cast<int32_t>(plans.size())) continue;
+    TexturePlan& plan = plans[face.texture];
+    if (!plan.mapped) continue;
+    const double shade = Shade(FaceNormal(mesh, face), options.light);
+    const int level =
+        ambient >= 1 ? kShadeLevels - 1
+                     : static_cast<int>(std::lround((shade - ambient) / (1 - ambient) * (kShadeLevels - 1)));
+    faceShade[f] = static_cast<int8_t>(std::clamp(level, 0, kShadeLevels - 1));
+    int& file = plan.files[faceShade[f]];
+    if (file >= 0) continue;
+    TexelFile texels;
+    texels.name = options.texelStem + "-" + std::to_string(out->texelFiles.size() + 1) + ".raw";
+    texels.width = plan.width;
+    texels.height = plan.height;
+    const auto lit = static_cast<float>(ambient + (1 - ambient) * faceShade[f] / (kShadeLevels - 1));
+    texels.texels = ToPalette(lit >= 1 ? plan.resampled : Shaded(plan.resampled, lit), options.dither);
+    file = static_cast<int>(out->texelFiles.size());
+    out->texelFiles.push_back(std::move(texels));
   }
 
   // Each face's colour: its corners', lit; a texture that gets no texel file
@@ -259,7 +283,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       texture = ++partTextures;
       Append(partText, "Texture: %ld\nMode: kTexture\nWidth: %ld\nHeight: %ld\n", texture, plan.width, rows);
       for (int i = 0; i < 3; ++i) Append(partText, "Point: %ld %ld\n", tu[i], tv[i]);
-      partText += "Prefix: " + out->texelFiles[plan.file].name + "\nEnd: Texture\n";
+      partText += "Prefix: " + out->texelFiles[plan.files[faceShade[f]]].name + "\nEnd: Texture\n";
     } else {
       const uint8_t color = indices[f];
       colorsUsed.set(color);

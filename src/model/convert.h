@@ -25,6 +25,11 @@ inline constexpr int kPartTextures = 30000;
 // the rows its points reach. Past it, textures are baked into face colours.
 inline constexpr int64_t kTexelBudget = int64_t{64} << 20;
 
+// Texture-mapped faces are lit by choosing among this many copies of their
+// texture, from the ambient share to full light: a texel file per shade
+// that some face uses.
+inline constexpr int kShadeLevels = 8;
+
 struct ConvertOptions {
   Up up = Up::kY;
   bool flip = false;
@@ -56,7 +61,7 @@ struct Converted {
   int64_t triangles = 0;   // written
   int64_t collapsed = 0;   // of zero area once placed, left out
   int64_t reversed = 0;    // by --fix-winding
-  int texturesMapped = 0;  // as texel files
+  int texturesMapped = 0;  // as texel files, one per shade used
   int texturesBaked = 0;   // into face colours, past the budget
   int colorsUsed = 0;      // distinct palette indices in faces and texels
   double unitsPerModelUnit = 0;

@@ -116,6 +116,18 @@ std::vector<uint8_t> ToPalette(const Image& image, bool dither) {
   return out;
 }
 
+Image Shaded(const Image& image, float shade) {
+  Image out = image;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Linear c = LinearAt(image, x, y);
+      out.pixels[static_cast<size_t>(y) * image.width + x] =
+          Pack(Linear{c.r * shade, c.g * shade, c.b * shade});
+    }
+  }
+  return out;
+}
+
 Rgb Sample(const Image& image, Uv uv) {
   const double u = uv.u - std::floor(uv.u), v = uv.v - std::floor(uv.v);
   const Linear c = Bilinear(image, u * image.width, v * image.height);

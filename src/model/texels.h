@@ -26,6 +26,9 @@ Image Resample(const Image& image, int width, int height);
 // fall between palette colours come out as a fine mix rather than bands.
 std::vector<uint8_t> ToPalette(const Image& image, bool dither);
 
+// The image with each texel's linear light times shade (0..1).
+Image Shaded(const Image& image, float shade);
+
 // The colour at texture coordinates (u, v) (v = 0 at the top; repeated
 // outside 0..1), sRGB, bilinear.
 Rgb Sample(const Image& image, Uv uv);

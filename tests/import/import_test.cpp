@@ -17,6 +17,7 @@
 #include "../tools/run_qf.h"
 #include "kit/bitmap.h"
 #include "kit/color_map.h"
+#include "model/palette.h"
 #include "model_files.h"
 #include "render/render.h"
 #include "render/startup.h"
@@ -345,7 +346,7 @@ TEST(ImportColour, VertexColoursLightAndTextureSides) {
   fixtures::WriteBytes(folder / "quad.obj", fixtures::ObjQuad());
   fixtures::WriteBytes(folder / "quad.mtl", fixtures::ObjQuadMtl());
   fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
-  ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32").status, 0);
+  ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32 --no-light").status, 0);
   const std::string texels = Read(folder / "scene-1.raw");
   ASSERT_EQ(texels.size(), 32u * 32u);
   EXPECT_EQ(static_cast<uint8_t>(texels[0]), 180);  // red, top left
@@ -355,6 +356,18 @@ TEST(ImportColour, VertexColoursLightAndTextureSides) {
   const int middle = (e.top + e.bottom) / 2;
   EXPECT_EQ(frame.surface[middle * kWidth + e.left + e.Width() / 4], 180);
   EXPECT_EQ(frame.surface[middle * kWidth + e.right - e.Width() / 4], 5);
+
+  // Lit from behind with an ambient share of a half, the texture is dimmed
+  // to half its light: the red half's texels mean 0.5 in linear light.
+  ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32 --light 0,0,-1 --ambient 0.5").status, 0);
+  const std::string dim = Read(folder / "scene-1.raw");
+  ASSERT_EQ(dim.size(), 32u * 32u);
+  double red = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 16; ++x)
+      red += model::SrgbToLinear(model::PaletteColor(dim[y * 32 + x]).r) / (32 * 16);
+  }
+  EXPECT_NEAR(red, 0.5, 0.02);
 }
 
 // A budget of triangles: the simplified torus keeps within it, and its
