@@ -24,10 +24,14 @@ struct TextureOptions {
   bool force = false;
 };
 
+// The most texels a texel file made or shown here holds (--size): 4096 x
+// 4096, far past what a texture of the scene can use.
+constexpr int64_t kMaxTexels = int64_t{1} << 24;
+
 bool ParseSize(const std::string& text, int* width, int* height) {
   char tail = 0;
   return std::sscanf(text.c_str(), "%dx%d%c", width, height, &tail) == 2 && *width > 0 && *height > 0 &&
-         *width <= 32767 && *height <= 32767;
+         *width <= 32767 && *height <= 32767 && int64_t{*width} * *height <= kMaxTexels;
 }
 
 bool Refused(const std::string& path, bool force) {
@@ -41,7 +45,7 @@ bool Refused(const std::string& path, bool force) {
 int ToPng(const TextureOptions& options) {
   int width = 0, height = 0;
   if (!ParseSize(options.size, &width, &height)) {
-    std::cerr << "qf texture: --to-png needs --size WIDTHxHEIGHT\n";
+    std::cerr << "qf texture: --to-png needs --size WIDTHxHEIGHT of at most " << kMaxTexels << " texels\n";
     return 2;
   }
   const int64_t count = int64_t{width} * height;
@@ -105,7 +109,8 @@ int RunTexture(const TextureOptions& options) {
   }
   int width = image.width, height = image.height;
   if (!options.size.empty() && !ParseSize(options.size, &width, &height)) {
-    std::cerr << "qf texture: --size " << options.size << ": not WIDTHxHEIGHT\n";
+    std::cerr << "qf texture: --size " << options.size << ": not WIDTHxHEIGHT of at most " << kMaxTexels
+              << " texels\n";
     return 2;
   }
   io::RunFiles files;
@@ -135,7 +140,8 @@ void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
       qf.add_subcommand("texture", "Make a texel file of a PNG or JPEG image, or a PNG of a texel file");
   app->add_option("IMAGE", options->image, "PNG or JPEG image");
   app->add_option("-o,--output", options->output, "File to write: the texel file, or with --to-png the PNG");
-  app->add_option("--size", options->size, "WIDTHxHEIGHT: the texel file's size (default: the image's)");
+  app->add_option("--size", options->size,
+                  "WIDTHxHEIGHT: the texel file's size (default: the image's; at most 16 Mi texels)");
   app->add_flag("--dither,!--no-dither", options->dither, "Error diffusion to the palette (the default)");
   app->add_option("--to-png", options->toPng, "Texel file to show as a PNG (needs --size)");
   app->add_flag("--force", options->force, "Replace a file that exists");

@@ -24,8 +24,10 @@ inline constexpr int kNearPlane = 80;
 inline constexpr int kFocalLength = 200;
 inline constexpr int kHalfWidth = 239;
 inline constexpr int kHalfHeight = 179;
-// Projection forms x * 200 in 16 bits: beyond 163 the product wraps and the
-// point lands across the screen.
+// Camera x and y are kept within 163, where x * 200 still fits 16 bits, so
+// that no stage that forms that product narrower than the projection does
+// can fold a point across the screen; at the fit depth the near plane binds
+// first in any case.
 inline constexpr int kMaxCameraXY = 163;
 // The depth tests of the ordering stay exact within 447.
 inline constexpr int kMaxCameraZ = 447;
