@@ -357,6 +357,21 @@ TEST(ImportColour, VertexColoursLightAndTextureSides) {
   EXPECT_EQ(frame.surface[middle * kWidth + e.left + e.Width() / 4], 180);
   EXPECT_EQ(frame.surface[middle * kWidth + e.right - e.Width() / 4], 5);
 
+  // A texture that cannot be read is left out with a note; its faces keep
+  // the material's colour.
+  fs::remove(folder / "texture.png");
+  fs::remove(folder / "scene-1.raw");
+  const QfRun missing = Import(folder, "quad.obj", "--force --no-light");
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.err.rfind("qf import: " + folder / "quad.obj" + ": texture texture.png left out: " +
+                                  folder / "texture.png" + ": No such file or directory\n",
+                              0),
+            0u)
+      << missing.err;
+  EXPECT_EQ(CountLines(Read(folder / "scene.qfa"), "Color: 215"), 1);  // Kd 1 1 1
+  EXPECT_FALSE(fs::exists(folder / "scene-1.raw"));
+  fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
+
   // Lit from behind with an ambient share of a half, the texture is dimmed
   // to half its light: the red half's texels mean 0.5 in linear light.
   ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32 --light 0,0,-1 --ambient 0.5").status, 0);
