@@ -138,6 +138,11 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     if (file >= 0) continue;
     TexelFile texels;
     texels.name = options.texelStem + "-" + std::to_string(out->texelFiles.size() + 1) + ".raw";
+    if (texels.name.size() > kMaxPrefixName) {
+      *error = "the texel file name " + texels.name + " is longer than the " +
+               std::to_string(kMaxPrefixName) + " characters a scene file can name: choose a shorter -o";
+      return false;
+    }
     texels.width = plan.width;
     texels.height = plan.height;
     const auto lit = static_cast<float>(ambient + (1 - ambient) * faceShade[f] / (kShadeLevels - 1));

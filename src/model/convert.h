@@ -25,6 +25,9 @@ inline constexpr int kPartTextures = 30000;
 // the rows its points reach. Past it, textures are baked into face colours.
 inline constexpr int64_t kTexelBudget = int64_t{64} << 20;
 
+// The longest file name a scene's "Prefix:" statement carries.
+inline constexpr size_t kMaxPrefixName = 79;
+
 // Texture-mapped faces are lit by choosing among this many copies of their
 // texture, from the ambient share to full light: a texel file per shade
 // that some face uses.
