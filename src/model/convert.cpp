@@ -209,7 +209,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   }
 
   std::string& text = out->scene;
-  // Streamed, the text is handed on a part at a time.
+  // Streamed, the text is handed on a mesh at a time.
   const auto flush = [&] {
     if (!options.sink || text.empty()) return true;
     const bool ok = options.sink(text);
@@ -220,33 +220,33 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   text += "Lattice: ";
   text += kLatticeName;
   text += '\n';
-  // The meshes, each up to kPartVertices vertices.
+  // The meshes, each up to kMeshVertices vertices.
   std::vector<int32_t> local(mesh.positions.size(), 0);
-  std::vector<uint32_t> partVertices;
-  std::unordered_map<int, int> partColors;  // palette index -> texture index
-  std::string partText;
+  std::vector<uint32_t> meshVertices;
+  std::unordered_map<int, int> meshColors;  // palette index -> texture index
+  std::string meshText;
   bool sinkOk = true;
-  int partTextures = 0;
-  int64_t partTriangles = 0;
-  const auto finishPart = [&] {
-    if (partTriangles == 0) return;
+  int meshTextures = 0;
+  int64_t meshTriangles = 0;
+  const auto finishMesh = [&] {
+    if (meshTriangles == 0) return;
     ++out->meshes;
-    Append(text, "Mesh: Part %ld\n", out->meshes);
-    for (size_t i = 0; i < partVertices.size(); ++i) {
-      const auto& p = placement.positions[partVertices[i]];
+    Append(text, "Mesh: Piece %ld\n", out->meshes);
+    for (size_t i = 0; i < meshVertices.size(); ++i) {
+      const auto& p = placement.positions[meshVertices[i]];
       Append(text, "Vertex: %ld %ld %ld %ld\n", static_cast<long>(i + 1), p[0], p[1], p[2]);
     }
-    text += partText;
+    text += meshText;
     text +=
         "Scale: " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + " " + ScaleText(kMeshScale) + "\n";
     text += "End: Mesh\n";
     sinkOk = sinkOk && flush();
-    for (const uint32_t v : partVertices) local[v] = 0;
-    partVertices.clear();
-    partColors.clear();
-    partText.clear();
-    partTextures = 0;
-    partTriangles = 0;
+    for (const uint32_t v : meshVertices) local[v] = 0;
+    meshVertices.clear();
+    meshColors.clear();
+    meshText.clear();
+    meshTextures = 0;
+    meshTriangles = 0;
   };
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
     if (f % 4096 == 0 && io::InterruptRequested()) {
@@ -260,15 +260,15 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
     }
     int fresh = 0;
     for (const uint32_t c : face.corners) fresh += local[c] == 0;
-    if (static_cast<int>(partVertices.size()) + fresh > kPartVertices || partTextures + 1 > kPartTextures) {
-      finishPart();
+    if (static_cast<int>(meshVertices.size()) + fresh > kMeshVertices || meshTextures + 1 > kMeshTextures) {
+      finishMesh();
     }
     std::array<long, 3> corner{};
     for (int i = 0; i < 3; ++i) {
       const uint32_t c = face.corners[i];
       if (local[c] == 0) {
-        partVertices.push_back(c);
-        local[c] = static_cast<int32_t>(partVertices.size());
+        meshVertices.push_back(c);
+        local[c] = static_cast<int32_t>(meshVertices.size());
       }
       corner[i] = local[c];
     }
@@ -285,26 +285,26 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
         tv[i] = std::lround(uv[i].v * (plan.height - 1));
         rows = std::max(rows, tv[i] + 1);
       }
-      texture = ++partTextures;
-      Append(partText, "Texture: %ld\nMode: kTexture\nWidth: %ld\nHeight: %ld\n", texture, plan.width, rows);
-      for (int i = 0; i < 3; ++i) Append(partText, "Point: %ld %ld\n", tu[i], tv[i]);
-      partText += "Prefix: " + out->texelFiles[plan.files[faceShade[f]]].name + "\nEnd: Texture\n";
+      texture = ++meshTextures;
+      Append(meshText, "Texture: %ld\nMode: kTexture\nWidth: %ld\nHeight: %ld\n", texture, plan.width, rows);
+      for (int i = 0; i < 3; ++i) Append(meshText, "Point: %ld %ld\n", tu[i], tv[i]);
+      meshText += "Prefix: " + out->texelFiles[plan.files[faceShade[f]]].name + "\nEnd: Texture\n";
     } else {
       const uint8_t color = indices[f];
       colorsUsed.set(color);
-      auto found = partColors.find(color);
-      if (found == partColors.end()) {
-        found = partColors.emplace(color, ++partTextures).first;
-        Append(partText, "Texture: %ld\nMode: kPolygon\nColor: %ld\nEnd: Texture\n", found->second, color);
+      auto found = meshColors.find(color);
+      if (found == meshColors.end()) {
+        found = meshColors.emplace(color, ++meshTextures).first;
+        Append(meshText, "Texture: %ld\nMode: kPolygon\nColor: %ld\nEnd: Texture\n", found->second, color);
       }
       texture = found->second;
     }
-    ++partTriangles;
+    ++meshTriangles;
     ++out->triangles;
-    Append(partText, "Triangle: %ld %ld %ld %ld %ld\n", static_cast<long>(partTriangles), corner[0],
+    Append(meshText, "Triangle: %ld %ld %ld %ld %ld\n", static_cast<long>(meshTriangles), corner[0],
            corner[1], corner[2], texture);
   }
-  finishPart();
+  finishMesh();
   if (out->triangles == 0) {
     *error = "nothing to draw: every face collapses to a point or a line at this scale";
     return false;

@@ -18,8 +18,8 @@ namespace model {
 // A mesh of the scene holds at most this many vertices: the loader looks
 // every corner up among its mesh's vertices one by one, so a mesh of this
 // size still loads in a moment. Texture indices are 16-bit.
-inline constexpr int kPartVertices = 2000;
-inline constexpr int kPartTextures = 30000;
+inline constexpr int kMeshVertices = 2000;
+inline constexpr int kMeshTextures = 30000;
 // The bytes of texels the loader may allocate for the whole scene: every
 // texture-mapped face gets a buffer of its own of the texture's width times
 // the rows its points reach. Past it, textures are baked into face colours.

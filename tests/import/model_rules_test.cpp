@@ -272,7 +272,7 @@ TEST(ModelConvert, ScenesAreSplitIntoMeshesTheLoaderReadsQuickly) {
     if (line.rfind("Vertex:", 0) == 0) most = std::max(most, ++vertices);
     at = end + 1;
   }
-  EXPECT_EQ(most, model::kPartVertices);
+  EXPECT_EQ(most, model::kMeshVertices);
   EXPECT_EQ(out.triangles, 4802);
   EXPECT_EQ(out.collapsed, 0);
 
