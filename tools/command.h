@@ -17,3 +17,5 @@ void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddPaletteCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddImportCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands);

@@ -48,8 +48,10 @@ int Run(int argc, char** argv) {
   std::vector<Command> commands;
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
+  AddImportCommand(qf, commands);
   AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);
+  AddTextureCommand(qf, commands);
 
   try {
     qf.parse(argc, argv);
@@ -85,7 +87,13 @@ int Run(int argc, char** argv) {
     return 0;
   }
   for (const Command& command : commands) {
-    if (command.app->parsed()) return command.run();
+    if (!command.app->parsed()) continue;
+    try {
+      return command.run();
+    } catch (const std::bad_alloc&) {
+      std::cerr << "qf " << command.app->get_name() << ": out of memory\n";
+      return 2;
+    }
   }
   std::cerr << "qf: a command is required: " << CommandNames(commands)
             << "\nTry 'qf --help' for more information.\n";

@@ -3,8 +3,10 @@
 tools/ names a folder on the file's own floor or below it, and the
 libraries of the outside world are included only by their back end.
 
-From the top: tools; app; platform (the back ends) and render; kit, loader
-and geometry; scene and io (the rules for files in and out).
+From the top: tools; app; platform (the back ends) and render; model (the
+import pipeline); kit, loader and geometry; scene and io (the rules for files
+in and out). Of the back ends only the model reader and the simplifier may
+include the model.
 
 Usage: check_layers.py PROJECT_ROOT. Prints each fault as FILE:LINE:
 message and exits 1 when there is one.
@@ -21,9 +23,12 @@ ALLOWED = {
     "src/loader": {"scene", "io"},
     "src/geometry": {"scene"},
     "src/render": {"scene", "loader", "geometry", "kit", "io"},
+    "src/model": {"kit", "io"},
     "src/platform": {"kit", "io"},
+    "src/platform/assimp": {"platform", "model", "kit", "io"},
+    "src/platform/meshopt": {"platform", "model", "kit", "io"},
     "src/app": {"scene", "loader", "geometry", "kit", "render", "platform", "io"},
-    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "io"},
+    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "model", "io"},
 }
 
 # Headers of outside libraries, and the one back end that may include each.
@@ -34,6 +39,7 @@ LIBRARIES = {
     r"gif_lib\.h": "src/platform/gif",
     r"assimp/": "src/platform/assimp",
     r"libimagequant\.h": "src/platform/gif",
+    r"meshoptimizer\.h": "src/platform/meshopt",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -1,0 +1,513 @@
+// qf import and qf texture on model files written here: the scene loads
+// clean, its frame shows the model where a depth-buffered reference of the
+// same triangles puts it, the axis, winding and colour rules hold, and bad
+// inputs are refused with nothing written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <memory>
+
+#include "../tools/run_qf.h"
+#include "kit/bitmap.h"
+#include "kit/color_map.h"
+#include "model/palette.h"
+#include "model_files.h"
+#include "render/render.h"
+#include "render/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = startup::kSurfaceWidth;
+constexpr int kHeight = startup::kSurfaceHeight;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder for one test's files.
+class Folder {
+ public:
+  Folder() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = fs::temp_directory_path() /
+            ("qf_import_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name());
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~Folder() { fs::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string Quote(const std::string& s) {
+  return "'" + s + "'";
+}
+
+// A corner in camera space, as the renderer placed it.
+struct Point {
+  double x, y, z;
+};
+
+// One frame of a scene as the viewer shows it after some turns: the 8-bit
+// surface, and every triangle's corners in camera space with its mode and
+// colour.
+struct Frame {
+  std::vector<uint8_t> surface;
+  struct Face {
+    Point p[3];
+    int mode;
+    int color;
+  };
+  std::vector<Face> faces;
+  int32_t maxXY = 0, minZ = INT32_MAX, maxZ = INT32_MIN;  // over every corner of every turn
+};
+
+Frame RenderScene(const Folder& folder, const std::string& scene, int turns) {
+  const BRect bounds(0, 0, kWidth - 1, kHeight - 1);
+  BBitmap bitmap(bounds, B_CMAP8, true, true);
+  auto renderer = std::make_unique<RenderQF>(bounds, "import", &bitmap);
+  const fs::path back = fs::current_path();
+  fs::current_path(folder.Path());  // texel files are named from the scene's folder
+  const bool loaded = renderer->Load(scene.c_str());
+  fs::current_path(back);
+  EXPECT_TRUE(loaded);
+  LatticeQF* lattice = startup::PlaceScene(*renderer);
+  EXPECT_NE(lattice, nullptr);
+  Frame frame;
+  for (int turn = 0; turn <= turns; ++turn) {
+    if (turn > 0) startup::TurnLattice(lattice);
+    startup::BoundLattices(*renderer);
+    renderer->Render();
+    for (Entry<TriangleQF>* node = renderer->triangles; node != nullptr; node = node->next) {
+      const TriangleQF& t = *node->item;
+      for (int i = 0; i < t.vertexCount; ++i) {
+        const VertexQF& v = *t.vertices[i];
+        frame.maxXY = std::max({frame.maxXY, std::abs(int32_t{v.wx}), std::abs(int32_t{v.wy})});
+        frame.minZ = std::min<int32_t>(frame.minZ, v.wz);
+        frame.maxZ = std::max<int32_t>(frame.maxZ, v.wz);
+      }
+    }
+  }
+  for (Entry<TriangleQF>* node = renderer->triangles; node != nullptr; node = node->next) {
+    const TriangleQF& t = *node->item;
+    if (t.vertexCount != 3 || t.texture == nullptr) continue;
+    Frame::Face face{};
+    for (int i = 0; i < 3; ++i)
+      face.p[i] = {double(t.vertices[i]->wx), double(t.vertices[i]->wy), double(t.vertices[i]->wz)};
+    face.mode = t.texture->mode;
+    face.color = t.texture->color;
+    frame.faces.push_back(face);
+  }
+  const auto* bits = static_cast<const uint8_t*>(bitmap.Bits());
+  for (int y = 0; y < kHeight; ++y) {
+    frame.surface.insert(frame.surface.end(), bits + y * bitmap.BytesPerRow(),
+                         bits + y * bitmap.BytesPerRow() + kWidth);
+  }
+  return frame;
+}
+
+// The reference: the frame's triangles in floating point, their back faces
+// left out, through a depth buffer. Each pixel holds the nearest face's
+// number, or -1.
+std::vector<int> DepthBuffered(const Frame& frame) {
+  std::vector<int> face(kWidth * kHeight, -1);
+  std::vector<double> depth(kWidth * kHeight, std::numeric_limits<double>::infinity());
+  for (size_t f = 0; f < frame.faces.size(); ++f) {
+    const Point* p = frame.faces[f].p;
+    const Point u{p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z};
+    const Point v{p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z};
+    const Point n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    if (n.x * p[0].x + n.y * p[0].y + n.z * p[0].z >= 0) continue;  // seen from behind
+    double sx[3], sy[3];
+    for (int i = 0; i < 3; ++i) {
+      sx[i] = p[i].x * 200 / p[i].z + (kWidth - 1) / 2;
+      sy[i] = p[i].y * 200 / p[i].z + (kHeight - 1) / 2;
+    }
+    const double area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+    if (area == 0) continue;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        double w[3];
+        for (int i = 0; i < 3; ++i) {
+          const int j = (i + 1) % 3, k = (i + 2) % 3;
+          w[i] = ((sx[k] - sx[j]) * (y - sy[j]) - (sy[k] - sy[j]) * (x - sx[j])) / area;
+        }
+        if (w[0] < 0 || w[1] < 0 || w[2] < 0) continue;
+        const double z = w[0] * p[0].z + w[1] * p[1].z + w[2] * p[2].z;
+        if (z < depth[y * kWidth + x]) {
+          depth[y * kWidth + x] = z;
+          face[y * kWidth + x] = static_cast<int>(f);
+        }
+      }
+    }
+  }
+  return face;
+}
+
+// Compares the frame with the reference away from edges: where the
+// reference shows one face over a pixel's whole 5 x 5 neighbourhood, the
+// frame has that face's colour (or any texel, for a texture-mapped face);
+// where it shows nothing over the neighbourhood, the frame is transparent.
+// Returns the number of pixels inside.
+int ExpectSilhouetteMatches(const Frame& frame, const std::string& name) {
+  const std::vector<int> reference = DepthBuffered(frame);
+  int inside = 0, wrong = 0;
+  for (int y = 2; y < kHeight - 2; ++y) {
+    for (int x = 2; x < kWidth - 2; ++x) {
+      const int f = reference[y * kWidth + x];
+      bool uniform = true;
+      for (int dy = -2; dy <= 2 && uniform; ++dy) {
+        for (int dx = -2; dx <= 2 && uniform; ++dx) uniform = reference[(y + dy) * kWidth + x + dx] == f;
+      }
+      if (!uniform) continue;
+      const uint8_t got = frame.surface[y * kWidth + x];
+      if (f < 0) {
+        wrong += got != B_TRANSPARENT_MAGIC_CMAP8;
+      } else {
+        ++inside;
+        const Frame::Face& face = frame.faces[f];
+        wrong += face.mode == TextureQF::kTexture ? got == B_TRANSPARENT_MAGIC_CMAP8 : got != face.color;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << name;
+  return inside;
+}
+
+// The rows and columns the frame draws on.
+struct Extent {
+  int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  int Width() const { return right - left + 1; }
+  int Height() const { return bottom - top + 1; }
+};
+Extent Drawn(const Frame& frame) {
+  Extent e;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (frame.surface[y * kWidth + x] == B_TRANSPARENT_MAGIC_CMAP8) continue;
+      e.left = std::min(e.left, x), e.right = std::max(e.right, x);
+      e.top = std::min(e.top, y), e.bottom = std::max(e.bottom, y);
+    }
+  }
+  return e;
+}
+
+QfRun Import(const Folder& folder, const std::string& model, const std::string& options = "") {
+  return RunQf("import " + Quote(folder / model) + " -o " + Quote(folder / "scene.qfa") + " " + options);
+}
+
+int CountLines(const std::string& text, const std::string& start) {
+  int n = 0;
+  for (size_t at = 0; (at = text.find("\n" + start, at)) != std::string::npos; ++at) ++n;
+  return n + (text.rfind(start, 0) == 0);
+}
+
+// Every format, from one small file each: imported, clean under qf check,
+// and drawn where the reference puts it.
+TEST(ImportFormats, EachLoadsCleanAndDrawsWhereTheReferenceDoes) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const char* options;
+    int triangles;
+    int textured;     // texture-mapped triangles
+    double tallness;  // at least this many times as tall as wide on the screen
+  } cases[] = {
+      {"binary STL box", "box.stl", fixtures::BinaryStl(fixtures::Box({-1, -2, -1}, {1, 2, 1})), "", 12, 0,
+       1.3},
+      {"ASCII PLY cube with colours", "cube.ply", fixtures::PlyCube(false), "", 12, 0, 0.7},
+      {"binary PLY cube with colours", "cube.ply", fixtures::PlyCube(true), "", 12, 0, 0.7},
+      {"OBJ quad with MTL and texture", "quad.obj", fixtures::ObjQuad(), "", 2, 2, 0.8},
+      {"glTF quad, node transform, embedded texture", "quad.gltf", fixtures::GltfQuad(fixtures::RedBluePng()),
+       "", 2, 2, 2.0},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    fixtures::WriteBytes(folder / c.file, c.bytes);
+    fixtures::WriteBytes(folder / "quad.mtl", fixtures::ObjQuadMtl());
+    fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
+    const QfRun run = Import(folder, c.file, c.options);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    const std::string scene = Read(folder / "scene.qfa");
+    EXPECT_EQ(CountLines(scene, "Triangle:"), c.triangles) << c.name;
+    EXPECT_EQ(CountLines(scene, "Mode: kTexture"), c.textured) << c.name;
+    EXPECT_EQ(CountLines(scene, "Lattice: Tazu"), 1) << c.name;
+    EXPECT_EQ(fs::exists(folder / "scene-1.raw"), c.textured > 0) << c.name;
+    const QfRun check = RunQf("check " + Quote(folder / "scene.qfa"));
+    EXPECT_EQ(check.status, 0) << c.name << ": " << check.out << check.err;
+
+    const Extent start = Drawn(RenderScene(folder, "scene.qfa", 0));
+    EXPECT_GE(start.Height(), c.tallness * start.Width())
+        << c.name << ": " << start.Width() << " x " << start.Height();
+    // At the start and after a quarter of the turn.
+    for (const int turns : {0, 40}) {
+      const Frame frame = RenderScene(folder, "scene.qfa", turns);
+      EXPECT_GT(ExpectSilhouetteMatches(frame, c.name + std::string(" after ") + std::to_string(turns)), 2000)
+          << c.name;
+    }
+  }
+}
+
+// The fit: centred in the view and, through the whole turn, every corner
+// well inside the 16-bit range and in front of the near plane.
+TEST(ImportPlacement, CentredAndNoCoordinateWrapsThroughTheTurn) {
+  Folder folder;
+  // A long thin box: its far corners sweep the largest sphere.
+  fixtures::WriteBytes(folder / "rod.stl", fixtures::BinaryStl(fixtures::Box({-50, -1, -1}, {50, 1, 1})));
+  ASSERT_EQ(Import(folder, "rod.stl").status, 0);
+  const Frame start = RenderScene(folder, "scene.qfa", 0);
+  const Extent e = Drawn(start);
+  EXPECT_NEAR((e.left + e.right) / 2.0, (kWidth - 1) / 2.0, 3);
+  EXPECT_NEAR((e.top + e.bottom) / 2.0, (kHeight - 1) / 2.0, 3);
+  const Frame turned = RenderScene(folder, "scene.qfa", 360);
+  EXPECT_LE(turned.maxXY, 163);
+  EXPECT_GT(turned.minZ, 80);
+  EXPECT_LE(turned.maxZ, 447);
+  // Past the fit it is refused, with the largest scale that fits.
+  const QfRun big = Import(folder, "rod.stl", "--scale 1.1 --force");
+  EXPECT_EQ(big.status, 2);
+  EXPECT_NE(big.err.find("cannot be placed without wrap"), std::string::npos) << big.err;
+}
+
+// Up axis: a box three times as tall along z as across stands upright with
+// --up z and lies along the line of sight without.
+TEST(ImportAxes, ZUpStandsUpright) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "tower.stl", fixtures::BinaryStl(fixtures::Box({-1, -1, 0}, {1, 1, 6})));
+  ASSERT_EQ(Import(folder, "tower.stl", "--up z").status, 0);
+  const Extent upright = Drawn(RenderScene(folder, "scene.qfa", 0));
+  EXPECT_GT(upright.Height(), 2 * upright.Width());
+  ASSERT_EQ(Import(folder, "tower.stl", "--force").status, 0);
+  const Extent lying = Drawn(RenderScene(folder, "scene.qfa", 0));
+  EXPECT_LT(lying.Height(), 1.5 * lying.Width()) << lying.Width() << " x " << lying.Height();
+}
+
+// A one-sided quad facing the viewer shows; reversed it does not; double-
+// sided it shows either way, and at every angle of the turn something of it
+// does.
+TEST(ImportWinding, OneSidedQuadShowsItsFrontOnly) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "quad.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n");
+  struct Case {
+    const char* name;
+    const char* options;
+    bool shows;
+  } cases[] = {
+      {"front", "", true},
+      {"flipped", "--flip", false},
+      {"flipped, double-sided", "--flip --double-sided", true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Import(folder, "quad.obj", std::string(c.options) + " --force").status, 0) << c.name;
+    const Frame frame = RenderScene(folder, "scene.qfa", 0);
+    EXPECT_EQ(Drawn(frame).right >= 0, c.shows) << c.name;
+    ExpectSilhouetteMatches(frame, c.name);
+  }
+  ASSERT_EQ(Import(folder, "quad.obj", "--double-sided --force").status, 0);
+  EXPECT_EQ(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 4);
+  for (const int turns : {45, 90, 135})
+    EXPECT_GE(Drawn(RenderScene(folder, "scene.qfa", turns)).right, 0) << turns;
+}
+
+// Colours: red vertices give the palette's red unlit, and a darker red on
+// faces turned from the light; the texture's red half lands on the left.
+TEST(ImportColour, VertexColoursLightAndTextureSides) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "cube.ply", fixtures::PlyCube(false));
+  ASSERT_EQ(Import(folder, "cube.ply", "--no-light").status, 0);
+  std::string scene = Read(folder / "scene.qfa");
+  EXPECT_EQ(CountLines(scene, "Color: "), CountLines(scene, "Color: 180"));  // 36 * 5: full red
+  ASSERT_EQ(Import(folder, "cube.ply", "--force --light 0,0,1 --ambient 0.2").status, 0);
+  scene = Read(folder / "scene.qfa");
+  EXPECT_EQ(CountLines(scene, "Color: 180"), 1);  // the face toward the light
+  EXPECT_EQ(CountLines(scene, "Color: 0\n"), 0);  // never black: the ambient share stays
+
+  // glTF's colours are linear: 0.214 is the sRGB grey 0.5 (128), nearest
+  // the ramp's 127, index 216 + 19.
+  fixtures::WriteBytes(folder / "grey.gltf", fixtures::GltfQuad("", 0.214f));
+  ASSERT_EQ(Import(folder, "grey.gltf", "--force --no-light").status, 0);
+  scene = Read(folder / "scene.qfa");
+  EXPECT_EQ(CountLines(scene, "Color: 235\n"), 1) << scene;
+
+  fixtures::WriteBytes(folder / "quad.obj", fixtures::ObjQuad());
+  fixtures::WriteBytes(folder / "quad.mtl", fixtures::ObjQuadMtl());
+  fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
+  ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32 --no-light").status, 0);
+  const std::string texels = Read(folder / "scene-1.raw");
+  ASSERT_EQ(texels.size(), 32u * 32u);
+  EXPECT_EQ(static_cast<uint8_t>(texels[0]), 180);  // red, top left
+  EXPECT_EQ(static_cast<uint8_t>(texels[31]), 5);   // blue, top right
+  const Frame frame = RenderScene(folder, "scene.qfa", 0);
+  const Extent e = Drawn(frame);
+  const int middle = (e.top + e.bottom) / 2;
+  EXPECT_EQ(frame.surface[middle * kWidth + e.left + e.Width() / 4], 180);
+  EXPECT_EQ(frame.surface[middle * kWidth + e.right - e.Width() / 4], 5);
+
+  // A texture that cannot be read is left out with a note; its faces keep
+  // the material's colour.
+  fs::remove(folder / "texture.png");
+  fs::remove(folder / "scene-1.raw");
+  const QfRun missing = Import(folder, "quad.obj", "--force --no-light");
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.err.rfind("qf import: " + folder / "quad.obj" + ": texture texture.png left out: " +
+                                  folder / "texture.png" + ": No such file or directory\n",
+                              0),
+            0u)
+      << missing.err;
+  EXPECT_EQ(CountLines(Read(folder / "scene.qfa"), "Color: 215"), 1);  // Kd 1 1 1
+  EXPECT_FALSE(fs::exists(folder / "scene-1.raw"));
+  fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
+
+  // Lit from behind with an ambient share of a half, the texture is dimmed
+  // to half its light: the red half's texels mean 0.5 in linear light.
+  ASSERT_EQ(Import(folder, "quad.obj", "--force --texture-size 32 --light 0,0,-1 --ambient 0.5").status, 0);
+  const std::string dim = Read(folder / "scene-1.raw");
+  ASSERT_EQ(dim.size(), 32u * 32u);
+  double red = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 16; ++x)
+      red += model::SrgbToLinear(model::PaletteColor(dim[y * 32 + x]).r) / (32 * 16);
+  }
+  EXPECT_NEAR(red, 0.5, 0.02);
+}
+
+// A budget of triangles: the simplified torus keeps within it, and its
+// outline stays where the full one's is.
+TEST(ImportSize, MaxTrianglesKeepsTheBudgetAndTheOutline) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "torus.glb", fixtures::GlbTorus(40, fixtures::PatternPng(64)));
+  ASSERT_EQ(Import(folder, "torus.glb").status, 0);
+  EXPECT_EQ(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 3200);
+  const Extent full = Drawn(RenderScene(folder, "scene.qfa", 0));
+  const QfRun run = Import(folder, "torus.glb", "--force --max-triangles 400");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 400);
+  EXPECT_GE(CountLines(Read(folder / "scene.qfa"), "Triangle:"), 200);
+  const Frame frame = RenderScene(folder, "scene.qfa", 0);
+  const Extent simple = Drawn(frame);
+  EXPECT_NEAR(simple.left, full.left, 6);
+  EXPECT_NEAR(simple.right, full.right, 6);
+  EXPECT_NEAR(simple.top, full.top, 6);
+  EXPECT_NEAR(simple.bottom, full.bottom, 6);
+  ExpectSilhouetteMatches(frame, "simplified torus");
+}
+
+// What the reader passes over is counted by reason.
+TEST(ImportDrops, PointsLinesAndDegenerateFacesAreCounted) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "mixed.obj",
+                       "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 1 1 1\n"
+                       "f 1 2 3\nf 1 2 4\nl 1 5\np 3\nf 2 3 5\n");
+  const QfRun run = Import(folder, "mixed.obj");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(
+      run.err.find("2 triangles; dropped 3 (1 points, 1 lines, 0 non-finite, 0 bad indices, 1 degenerate)"),
+      std::string::npos)
+      << run.err;
+}
+
+// Outputs are written whole or not at all and never replace a file unless
+// told to.
+TEST(ImportOutput, RefusesToReplaceWithoutForceAndLeavesNothingOnFailure) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "box.stl", fixtures::BinaryStl(fixtures::Box({-1, -1, -1}, {1, 1, 1})));
+  fixtures::WriteBytes(folder / "scene.qfa", "mine\n");
+  const QfRun refused = Import(folder, "box.stl");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "qf import: " + folder / "scene.qfa" + ": exists; --force replaces it\n");
+  EXPECT_EQ(Read(folder / "scene.qfa"), "mine\n");
+  ASSERT_EQ(Import(folder, "box.stl", "--force").status, 0);
+  EXPECT_EQ(Read(folder / "scene.qfa").rfind("Lattice: Tazu\n", 0), 0u);
+  // The scene written over its own model is refused.
+  const QfRun self =
+      RunQf("import " + Quote(folder / "box.stl") + " -o " + Quote(folder / "box.stl") + " --force");
+  EXPECT_EQ(self.status, 2);
+  EXPECT_EQ(Read(folder / "box.stl").size(), 84u + 12 * 50);
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
+TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "noise.obj", std::string("\x01\x02 not a model \xff\n", 18));
+  fixtures::WriteBytes(folder / "empty.obj", "v 0 0 0\nv 1 0 0\n");
+  fixtures::WriteBytes(folder / "short.stl",
+                       fixtures::BinaryStl(fixtures::Box({-1, -1, -1}, {1, 1, 1})).substr(0, 200));
+  fixtures::WriteBytes(folder / "big.stl", fixtures::BinaryStl(fixtures::Box({-1, -1, -1}, {1, 1, 1})));
+  fixtures::WriteBytes(folder / "flat.stl", fixtures::BinaryStl({{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}}));
+  fs::create_directory(folder / "folder.obj");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* options;
+    std::string message;  // after "qf import: FILE: "
+  } cases[] = {
+      {"missing", "none.obj", "", "No such file or directory"},
+      {"a folder", "folder.obj", "", "is a folder"},
+      {"over --max-size", "big.stl", "--max-size 100", "684 bytes"},
+      {"not a model", "noise.obj", "", ""},
+      {"a short STL", "short.stl", "", ""},
+      {"no faces", "empty.obj", "", "nothing to draw: no faces"},
+      {"only a degenerate face", "flat.stl", "",
+       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
+       "degenerate)"},
+  };
+  for (const Case& c : cases) {
+    const QfRun run = Import(folder, c.file, c.options);
+    EXPECT_EQ(run.status, 2) << c.name;
+    const std::string prefix = "qf import: " + folder / c.file + ": ";
+    EXPECT_EQ(run.err.rfind(prefix, 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
+    EXPECT_FALSE(fs::exists(folder / "scene.qfa")) << c.name;
+  }
+  EXPECT_EQ(RunQf("import --up x " + Quote(folder / "big.stl")).status, 2);
+  EXPECT_EQ(RunQf("import --help").status, 0);
+  const QfRun formats = RunQf("import --list-formats");
+  EXPECT_EQ(formats.status, 0);
+  for (const char* extension : {"*.obj\n", "*.stl\n", "*.ply\n", "*.gltf\n", "*.glb\n"}) {
+    EXPECT_NE(formats.out.find(extension), std::string::npos) << extension;
+  }
+}
+
+// qf texture: an image as texels, and the texels back as an image.
+TEST(TextureCommand, ImageToTexelsAndBack) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "in.png", fixtures::RedBluePng());
+  QfRun run = RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw") + " --size 8x4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string texels = Read(folder / "t.raw");
+  EXPECT_EQ(texels, std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
+                        std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
+                        std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
+                        std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8));
+  EXPECT_EQ(RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw")).status,
+            2);  // exists
+  run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 8x4 -o " + Quote(folder / "t.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Read(folder / "t.png").substr(1, 3), "PNG");
+  run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 8x8 -o " + Quote(folder / "u.png"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "qf texture: " + folder / "t.raw" + ": holds 32 texels, not 8 x 8 = 64\n");
+  EXPECT_FALSE(fs::exists(folder / "u.png"));
+  EXPECT_EQ(RunQf("texture " + Quote(folder / "none.png") + " -o " + Quote(folder / "v.raw")).status, 2);
+  EXPECT_EQ(RunQf("texture --help").status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// qf texture: an image as a texel file for hand-written scenes, and a texel
+// file as an image to look at.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "command.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
+#include "kit/bitmap.h"
+#include "model/texels.h"
+#include "platform/png/png_writer.h"
+#include "platform/translation/translation_utils.h"
+
+namespace {
+
+struct TextureOptions {
+  std::string image;
+  std::string output;
+  std::string size;
+  bool dither = true;
+  std::string toPng;
+  bool force = false;
+};
+
+// The most texels a texel file made or shown here holds (--size): 4096 x
+// 4096, far past what a texture of the scene can use.
+constexpr int64_t kMaxTexels = int64_t{1} << 24;
+
+bool ParseSize(const std::string& text, int* width, int* height) {
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%dx%d%c", width, height, &tail) == 2 && *width > 0 && *height > 0 &&
+         *width <= 32767 && *height <= 32767 && int64_t{*width} * *height <= kMaxTexels;
+}
+
+bool Refused(const std::string& path, bool force) {
+  if (force || path == io::kStandardOutput) return false;
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+  std::cerr << "qf texture: " << path << ": exists; --force replaces it\n";
+  return true;
+}
+
+int ToPng(const TextureOptions& options) {
+  int width = 0, height = 0;
+  if (!ParseSize(options.size, &width, &height)) {
+    std::cerr << "qf texture: --to-png needs --size WIDTHxHEIGHT of at most " << kMaxTexels << " texels\n";
+    return 2;
+  }
+  const int64_t count = int64_t{width} * height;
+  std::vector<unsigned char> texels;
+  std::string error;
+  if (!io::ReadWholeFile(options.toPng.c_str(), count, &texels, &error)) {
+    std::cerr << "qf texture: " << options.toPng << ": " << error << '\n';
+    return 2;
+  }
+  if (static_cast<int64_t>(texels.size()) < count) {
+    std::cerr << "qf texture: " << options.toPng << ": holds " << texels.size() << " texels, not " << width
+              << " x " << height << " = " << count << '\n';
+    return 2;
+  }
+  io::RunFiles files;
+  files.AddInput(options.toPng, "the texel file");
+  files.AddOutput(options.output, "the PNG");
+  if (const std::string clash = files.Clash(); !clash.empty()) {
+    std::cerr << "qf texture: " << clash << '\n';
+    return 2;
+  }
+  if (Refused(options.output, options.force)) return 2;
+  BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_CMAP8);
+  auto* bits = static_cast<unsigned char*>(bitmap.Bits());
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(texels.data() + static_cast<size_t>(y) * width, width,
+                bits + static_cast<size_t>(y) * bitmap.BytesPerRow());
+  }
+  if (!WritePng(bitmap, options.output.c_str(), &error)) {
+    std::cerr << "qf texture: " << options.output << ": " << error << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+int RunTexture(const TextureOptions& options) {
+  if (options.output.empty()) {
+    std::cerr << "qf texture: no output file given (-o FILE)\n";
+    return 2;
+  }
+  if (!options.toPng.empty()) return ToPng(options);
+  if (options.image.empty()) {
+    std::cerr << "qf texture: no image given (qf texture --help)\n";
+    return 2;
+  }
+  std::string error;
+  std::unique_ptr<BBitmap> bitmap(ReadImageFile(options.image.c_str(), BTranslationUtils::kMaxFileBytes,
+                                                BTranslationUtils::kMaxPixels, &error));
+  if (!bitmap) {
+    std::cerr << "qf texture: " << options.image << ": " << error << '\n';
+    return 2;
+  }
+  model::Image image;
+  image.width = static_cast<int>(bitmap->Bounds().Width()) + 1;
+  image.height = static_cast<int>(bitmap->Bounds().Height()) + 1;
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  for (int y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(bitmap->Bits()) +
+                                                        static_cast<size_t>(y) * bitmap->BytesPerRow());
+    std::copy_n(row, image.width, image.pixels.data() + static_cast<size_t>(y) * image.width);
+  }
+  int width = image.width, height = image.height;
+  if (!options.size.empty() && !ParseSize(options.size, &width, &height)) {
+    std::cerr << "qf texture: --size " << options.size << ": not WIDTHxHEIGHT of at most " << kMaxTexels
+              << " texels\n";
+    return 2;
+  }
+  io::RunFiles files;
+  files.AddInput(options.image, "the image");
+  files.AddOutput(options.output, "the texel file");
+  if (const std::string clash = files.Clash(); !clash.empty()) {
+    std::cerr << "qf texture: " << clash << '\n';
+    return 2;
+  }
+  if (Refused(options.output, options.force)) return 2;
+  if (width != image.width || height != image.height) image = model::Resample(image, width, height);
+  const std::vector<uint8_t> texels = model::ToPalette(image, options.dither);
+  if (!io::WriteFile(options.output, texels.data(), texels.size(), &error)) {
+    std::cerr << "qf texture: " << options.output << ": " << error << '\n';
+    return 2;
+  }
+  std::cerr << "qf texture: " << options.output << ": " << width << " x " << height
+            << " texels (Width: " << width << ", Height: " << height << ")\n";
+  return 0;
+}
+
+}  // namespace
+
+void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
+  auto options = std::make_shared<TextureOptions>();
+  CLI::App* app =
+      qf.add_subcommand("texture", "Make a texel file of a PNG or JPEG image, or a PNG of a texel file");
+  app->add_option("IMAGE", options->image, "PNG or JPEG image");
+  app->add_option("-o,--output", options->output, "File to write: the texel file, or with --to-png the PNG");
+  app->add_option("--size", options->size,
+                  "WIDTHxHEIGHT: the texel file's size (default: the image's; at most 16 Mi texels)");
+  app->add_flag("--dither,!--no-dither", options->dither, "Error diffusion to the palette (the default)");
+  app->add_option("--to-png", options->toPng, "Texel file to show as a PNG (needs --size)");
+  app->add_flag("--force", options->force, "Replace a file that exists");
+  app->footer("A texel file is WIDTH x HEIGHT palette indices, row after row, never the transparent 255.");
+  commands.push_back({app, [options] { return RunTexture(*options); }});
+}
