@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "io/interrupt.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
 #include "support/pixels.h"
@@ -252,6 +253,7 @@ struct FailureCase {
   int frames;
   std::string path;  // relative to the test's folder, unless absolute
   std::string error;
+  bool interrupt = false;  // the program has been asked to quit
 };
 
 // Each failure says why and leaves nothing behind.
@@ -260,6 +262,7 @@ TEST_F(GifTest, FailuresSayWhy) {
       {"a folder that does not exist", 4, 1, "/nonexistent-folder/out.gif", "No such file or directory"},
       {"a folder as the target", 4, 1, ".", "is a folder, not a regular file"},
       {"no frames", 4, 0, "none.gif", "no frames to write"},
+      {"an interrupt", 4, 2, "stopped.gif", "interrupted", true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +270,9 @@ TEST_F(GifTest, FailuresSayWhy) {
     AddFrames(gif, c.width, std::vector<Frame>(c.frames, Frame(c.width * 3, 0x123456)));
     std::string error;
     const std::string path = c.path[0] == '/' ? c.path : (folder / c.path).string();
+    if (c.interrupt) io::RequestInterrupt();
     EXPECT_FALSE(gif.Write(path, &error));
+    io::ClearInterrupt();
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(Entries(), 0u);
   }
