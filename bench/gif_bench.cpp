@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/headless_viewer.h"
 #include "platform/gif/gif_animation.h"
@@ -85,6 +86,45 @@ void BM_DemoGifWrite(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_DemoGifWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The heaviest cases for what is held and remapped: every pixel changes in
+// every frame, 360 frames of the window's size. Arg 0: the view pans over a
+// photo-like picture (smooth colour with fine grain), so the colours stay
+// the picture's. Arg 1: the colours themselves drift, so the frames hold
+// millions of distinct colours, near every one of the 16 million.
+void BM_WholeFrameChanges(benchmark::State& state) {
+  constexpr int kWidth = 481;
+  constexpr int kHeight = 361;
+  const bool drift = state.range(0) != 0;
+  const auto picture = [](int x, int y, int f) {
+    const uint32_t grain = static_cast<uint32_t>((x * 7 + y * 13) % 8);
+    return static_cast<uint32_t>((x + f) % 256) << 16 | static_cast<uint32_t>((y + 2 * f) % 256) << 8 |
+           (static_cast<uint32_t>((x + y) / 4 % 200) + grain);
+  };
+  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight);
+  const std::string path = OutputPath();
+  size_t held = 0;
+  for (auto _ : state) {
+    GifAnimation gif(kWidth, kHeight, kDelayCentiseconds);
+    std::string error;
+    for (int f = 0; f < kFrames; ++f) {
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+          frame[static_cast<size_t>(y) * kWidth + x] =
+              drift ? picture(x, y, f) : picture(x + f, y + f / 2, 0);
+      }
+      if (!gif.AddFrame(frame.data(), kWidth, &error)) state.SkipWithError(error.c_str());
+    }
+    if (!gif.Write(path, &error)) state.SkipWithError(error.c_str());
+    held = gif.HeldBytes();
+  }
+  struct stat info {};
+  stat(path.c_str(), &info);
+  state.counters["file_KiB"] = static_cast<double>(info.st_size) / 1024.0;
+  state.counters["held_MiB"] = static_cast<double>(held) / (1024.0 * 1024.0);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_WholeFrameChanges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -15,6 +15,15 @@ size_t ColourTable::Slot(uint32_t colour) const {
 }
 
 uint32_t& ColourTable::operator[](uint32_t colour) {
+  if (dense_) {
+    uint64_t& word = present_[colour >> 6];
+    const uint64_t bit = uint64_t{1} << (colour & 63);
+    if ((word & bit) == 0) {
+      word |= bit;
+      ++size_;
+    }
+    return values_[colour];
+  }
   const size_t mask = keys_.size() - 1;
   size_t slot = Slot(colour);
   while (keys_[slot] != kEmpty) {
@@ -22,7 +31,11 @@ uint32_t& ColourTable::operator[](uint32_t colour) {
     slot = (slot + 1) & mask;
   }
   if (2 * (size_ + 1) > keys_.size()) {  // at most half full
-    Grow();
+    if (size_ + 1 > kDenseFrom) {
+      BecomeDense();
+    } else {
+      Grow();
+    }
     return (*this)[colour];
   }
   keys_[slot] = colour;
@@ -32,6 +45,7 @@ uint32_t& ColourTable::operator[](uint32_t colour) {
 }
 
 uint32_t ColourTable::Find(uint32_t colour) const {
+  if (dense_) return values_[colour & (kColours - 1)];
   const size_t mask = keys_.size() - 1;
   size_t slot = Slot(colour);
   while (keys_[slot] != kEmpty) {
@@ -55,4 +69,17 @@ void ColourTable::Grow() {
     keys_[slot] = keys[i];
     values_[slot] = values[i];
   }
+}
+
+void ColourTable::BecomeDense() {
+  std::vector<uint32_t> values(kColours, 0);
+  present_.assign(kColours / 64, 0);
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i] == kEmpty) continue;
+    values[keys_[i]] = values_[i];
+    present_[keys_[i] >> 6] |= uint64_t{1} << (keys_[i] & 63);
+  }
+  values_.swap(values);
+  std::vector<uint32_t>().swap(keys_);
+  dense_ = true;
 }

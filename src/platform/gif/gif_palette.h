@@ -22,6 +22,23 @@ struct GifPalette {
 // the reason in *error when the quantiser fails.
 bool BuildGifPalette(ColourTable& table, GifPalette* palette, std::string* error);
 
-// The index of the palette colour nearest to colour, as BuildGifPalette
-// chooses it.
+// The index of the palette colour nearest to colour by squared RGB
+// distance, the lower index on a tie: the plain search over every entry.
 uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour);
+
+// The same answer as NearestIndex, found quicker for the millions of
+// colours a long animation can hold: the entries sorted by green, searched
+// outward from the colour's green until the green difference alone is
+// farther than the best found.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<uint32_t>& colours);
+  uint8_t Index(uint32_t colour) const;
+
+ private:
+  struct Entry {
+    int r, g, b;
+    int index;
+  };
+  std::vector<Entry> entries_;  // by green, then by index
+};
