@@ -38,6 +38,7 @@ using Frame = std::vector<uint32_t>;  // 0x00RRGGBB, row after row
 struct Decoded {
   int width = 0;
   int height = 0;
+  std::vector<uint32_t> colourMap;  // the global one
   std::vector<Frame> frames;
   std::vector<int> delays;
   bool loopsForever = false;
@@ -67,6 +68,10 @@ bool Decode(const std::string& path, Decoded* out) {
   out->width = gif->SWidth;
   out->height = gif->SHeight;
   out->loopsForever = LoopsForever(gif->SavedImages[0]);
+  for (int i = 0; gif->SColorMap != nullptr && i < gif->SColorMap->ColorCount; ++i) {
+    const GifColorType& c = gif->SColorMap->Colors[i];
+    out->colourMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
+  }
   Frame canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
@@ -202,8 +207,25 @@ TEST_F(GifTest, TakesBitmapsOfItsOwnSizeAndKind) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(decoded.frames[0][i], Colour(i * 17)) << "pixel " << i;
 }
 
-// Thousands of colours: each pixel shows a near palette colour, and what
-// does not change between frames does not change in the file either.
+// The colour of the map nearest to colour, the first of equals.
+uint32_t Nearest(const std::vector<uint32_t>& map, uint32_t colour) {
+  const auto distance = [colour](uint32_t other) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = static_cast<int>(colour >> shift & 0xff) - static_cast<int>(other >> shift & 0xff);
+      sum += d * d;
+    }
+    return sum;
+  };
+  uint32_t best = map.at(0);
+  for (const uint32_t entry : map)
+    if (distance(entry) < distance(best)) best = entry;
+  return best;
+}
+
+// Thousands of colours: each pixel shows the colour of the file's map
+// nearest to its own, the map is close to the frames, and what does not
+// change between frames does not change in the file either.
 TEST_F(GifTest, ManyColoursComeCloseAndStandStill) {
   constexpr int kWidth = 96;
   constexpr int kHeight = 64;
@@ -238,6 +260,8 @@ TEST_F(GifTest, ManyColoursComeCloseAndStandStill) {
         worst = std::max(worst, error);
         total += error;
       }
+      ASSERT_EQ(decoded.frames[f][i], Nearest(decoded.colourMap, frames[f][i]))
+          << "frame " << f << " pixel " << i;
       if (f > 0 && frames[f][i] == frames[f - 1][i]) {
         ASSERT_EQ(decoded.frames[f][i], decoded.frames[f - 1][i]) << "frame " << f << " pixel " << i;
       }

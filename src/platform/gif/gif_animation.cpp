@@ -43,15 +43,18 @@ extern "C" int WriteToOutput(GifFileType* gif, const GifByteType* data, int leng
 }
 
 // The palette as the format's colour map: a power of two of at least two
-// entries that holds the transparent index too, the unused ones black.
+// entries that holds the transparent index too. The unused entries repeat
+// the first, so that the nearest colour in the whole map, the lower index
+// on a tie, is still the pixel's own.
 ColorMapObject* MakeColourMap(const GifPalette& palette) {
   const int entries = std::max(static_cast<int>(palette.colours.size()), palette.transparent + 1);
   int size = 2;
   while (size < entries) size *= 2;
   ColorMapObject* map = GifMakeMapObject(size, nullptr);
   if (map == nullptr) return nullptr;
-  for (int i = 0; i < size; ++i) {
-    const uint32_t colour = i < static_cast<int>(palette.colours.size()) ? palette.colours[i] : 0;
+  const size_t colours = palette.colours.size();  // at least one: there is a frame
+  for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
+    const uint32_t colour = palette.colours[i < colours ? i : 0];
     map->Colors[i] = {static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
                       static_cast<GifByteType>(colour)};
   }

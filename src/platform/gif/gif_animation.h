@@ -19,12 +19,17 @@ class BBitmap;
 //
 // What is held: the last frame whole (4 bytes a pixel), the first frame,
 // and for each later frame only the rectangle in which it differs from the
-// one before (4 bytes a pixel), at most kMaxHeldBytes in all. Writing adds
-// a table of the distinct colours and one frame of palette indices; the
-// file is streamed to its temporary name, never built in memory. In the
-// file, each frame after the first is the smallest rectangle whose indices
-// changed, with the unchanged pixels in it transparent, drawn over the
-// frame before: decoded, every frame is whole and exact up to the palette.
+// one before (4 bytes a pixel), at most kMaxHeldBytes in all: the demo's
+// 360 turns hold some 14 MiB. Writing adds a table of the distinct colours
+// (at most 16 bytes each up to a million of them, 66 MiB past that), the
+// quantiser's own histogram of at most 2^17 colours, and two frames of
+// palette indices; the file is streamed to its temporary name in 64 KiB
+// blocks, never built in memory.
+//
+// In the file, each frame after the first is the smallest rectangle whose
+// indices changed, with the unchanged pixels in it transparent, drawn over
+// the frame before: decoded, every frame is whole and exact up to the
+// palette.
 class GifAnimation {
  public:
   static constexpr size_t kMaxHeldBytes = size_t{512} << 20;
