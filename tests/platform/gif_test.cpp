@@ -41,6 +41,7 @@ struct Decoded {
   std::vector<uint32_t> colourMap;  // the global one
   std::vector<Frame> frames;
   std::vector<int> delays;
+  std::vector<std::vector<int>> rectangles;  // left, top, width, height of each frame as stored
   bool loopsForever = false;
   bool drawnOverThePrevious = true;  // every frame leaves the one before in place
 };
@@ -82,6 +83,7 @@ bool Decode(const std::string& path, Decoded* out) {
     const ColorMapObject* map =
         image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
     const GifImageDesc& d = image.ImageDesc;
+    out->rectangles.push_back({d.Left, d.Top, d.Width, d.Height});
     for (int y = 0; y < d.Height; ++y) {
       for (int x = 0; x < d.Width; ++x) {
         const int index = image.RasterBits[y * d.Width + x];
@@ -269,6 +271,43 @@ TEST_F(GifTest, ManyColoursComeCloseAndStandStill) {
   }
   EXPECT_LE(worst, kWorstChannelError);
   EXPECT_LE(static_cast<double>(total) / (3.0 * kWidth * kHeight * frames.size()), kMeanChannelError);
+}
+
+// Each frame after the first stores the smallest rectangle that changed:
+// the block where it was and where it went, one pixel when nothing did
+// (here with a transparent index to spare and without), the one pixel that
+// changed alone.
+TEST_F(GifTest, FramesStoreOnlyWhatChanged) {
+  constexpr int kWidth = 40;
+  constexpr int kHeight = 30;
+  const std::vector<std::vector<int>> expected = {{0, 0, 40, 30}, {2, 4, 11, 6}, {5, 4, 12, 6},
+                                                  {0, 0, 1, 1},   {9, 4, 8, 6},  {39, 29, 1, 1}};
+  for (const int colours : {16, 256}) {
+    SCOPED_TRACE(colours);
+    GifAnimation gif(kWidth, kHeight, 2);
+    AddFrames(gif, kWidth, PatternFrames(kWidth, kHeight, colours));
+    std::string error;
+    const std::string path = Path("changes.gif");
+    ASSERT_TRUE(gif.Write(path, &error)) << error;
+    Decoded decoded;
+    ASSERT_TRUE(Decode(path, &decoded));
+    EXPECT_EQ(decoded.rectangles, expected);
+  }
+}
+
+// What may be held is a limit of its own: the frame that would pass it is
+// refused, and the frames before it are kept.
+TEST_F(GifTest, FramesPastTheMemoryLimitAreRefused) {
+  const std::vector<Frame> frames = PatternFrames(40, 30, 16);
+  // The first frame and the second's change (11 x 6), and not the third's.
+  GifAnimation gif(40, 30, 2, (40 * 30 + 11 * 6 + 12 * 6 - 1) * sizeof(uint32_t));
+  std::string error;
+  ASSERT_TRUE(gif.AddFrame(frames[0].data(), 40, &error)) << error;
+  ASSERT_TRUE(gif.AddFrame(frames[1].data(), 40, &error)) << error;
+  EXPECT_FALSE(gif.AddFrame(frames[2].data(), 40, &error));
+  EXPECT_EQ(error, "the frames need more than 5348 bytes of memory");
+  EXPECT_EQ(gif.FrameCount(), 2);
+  EXPECT_TRUE(gif.Write(Path("kept.gif"), &error)) << error;
 }
 
 struct FailureCase {

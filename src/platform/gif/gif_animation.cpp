@@ -92,8 +92,11 @@ struct Box {
 
 }  // namespace
 
-GifAnimation::GifAnimation(int width, int height, int delayCentiseconds)
-    : width_(width), height_(height), delay_(std::clamp(delayCentiseconds, 0, 65535)) {}
+GifAnimation::GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes)
+    : width_(width),
+      height_(height),
+      delay_(std::clamp(delayCentiseconds, 0, 65535)),
+      maxHeldBytes_(maxHeldBytes) {}
 
 bool GifAnimation::AddFrame(const BBitmap& bitmap, std::string* error) {
   if (bitmap.ColorSpace() != B_RGB32 || bitmap.PixelWidth() != width_ || bitmap.PixelHeight() != height_) {
@@ -144,8 +147,11 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
     if (top >= 0) change = {left, top, right - left + 1, bottom - top + 1, 0};
   }
   const size_t pixels = static_cast<size_t>(change.width) * static_cast<size_t>(change.height);
-  if ((held_.size() + pixels) * sizeof(uint32_t) > kMaxHeldBytes) {
-    *error = "the frames need more than " + std::to_string(kMaxHeldBytes >> 20) + " MiB to hold";
+  if ((held_.size() + pixels) * sizeof(uint32_t) > maxHeldBytes_) {
+    *error = "the frames need more than " +
+             (maxHeldBytes_ >= size_t{1} << 20 ? std::to_string(maxHeldBytes_ >> 20) + " MiB"
+                                               : std::to_string(maxHeldBytes_) + " bytes") +
+             " of memory";
     return false;
   }
   change.offset = held_.size();

@@ -19,7 +19,7 @@ class BBitmap;
 //
 // What is held: the last frame whole (4 bytes a pixel), the first frame,
 // and for each later frame only the rectangle in which it differs from the
-// one before (4 bytes a pixel), at most kMaxHeldBytes in all: the demo's
+// one before (4 bytes a pixel), at most maxHeldBytes in all: the demo's
 // 360 turns hold some 14 MiB. Writing adds a table of the distinct colours
 // (at most 16 bytes each up to a million of them, 66 MiB past that), the
 // quantiser's own histogram of at most 2^17 colours, and two frames of
@@ -35,12 +35,13 @@ class GifAnimation {
   static constexpr size_t kMaxHeldBytes = size_t{512} << 20;
   static constexpr int kMaxSide = 65535;  // the format's 16-bit sizes
 
-  // delayCentiseconds: how long each frame shows, 0 to 65535.
-  GifAnimation(int width, int height, int delayCentiseconds);
+  // delayCentiseconds: how long each frame shows, 0 to 65535 (players show
+  // 0 and 1 as 10). maxHeldBytes: what AddFrame may hold.
+  GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes = kMaxHeldBytes);
 
   // Adds a frame of width x height pixels, rows rowPixels words apart. False
   // with the reason in *error when the size is not one a GIF can hold or the
-  // frames would need more than kMaxHeldBytes.
+  // frames would need more than maxHeldBytes.
   bool AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::string* error);
   // The same for a B_RGB32 bitmap of the animation's size.
   bool AddFrame(const BBitmap& bitmap, std::string* error);
@@ -69,6 +70,7 @@ class GifAnimation {
   int32_t width_;
   int32_t height_;
   int32_t delay_;
+  size_t maxHeldBytes_;
   std::vector<uint32_t> previous_;  // the last frame added, 0x00RRGGBB
   std::vector<uint32_t> held_;      // the changes' pixels, one after another
   std::vector<Change> changes_;
