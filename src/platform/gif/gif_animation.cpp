@@ -3,7 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
+#include <new>
+#include <string>
 
 #include "io/interrupt.h"
 #include "io/output_file.h"
@@ -125,8 +126,7 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
     change.width = width_;
     change.height = height_;
   } else {
-    // The bounding box of the pixels that differ, found while the last
-    // frame is brought up to this one.
+    // The bounding box of the pixels that differ from the last frame.
     int32_t left = width_;
     int32_t right = -1;
     int32_t top = -1;
@@ -155,7 +155,14 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
     return false;
   }
   change.offset = held_.size();
-  held_.resize(held_.size() + pixels);
+  try {
+    held_.resize(held_.size() + pixels);
+    changes_.reserve(changes_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    held_.resize(change.offset);
+    *error = "out of memory for the frames";
+    return false;
+  }
   uint32_t* out = held_.data() + change.offset;
   for (int32_t y = change.top; y < change.top + change.height; ++y) {
     const uint32_t* from = xrgbPixels + static_cast<size_t>(y) * rowPixels;
@@ -167,6 +174,15 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
 }
 
 bool GifAnimation::Write(const std::string& path, std::string* error) const {
+  try {
+    return WriteFrames(path, error);
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory while writing the GIF";
+    return false;
+  }
+}
+
+bool GifAnimation::WriteFrames(const std::string& path, std::string* error) const {
   if (changes_.empty()) {
     *error = "no frames to write";
     return false;
@@ -182,6 +198,14 @@ bool GifAnimation::Write(const std::string& path, std::string* error) const {
   }
   GifPalette palette;
   if (!BuildGifPalette(table, &palette, error)) return false;
+
+  // What a player shows after each frame, as palette indices, and the
+  // indices of one change: all that the frames' loop needs, set aside
+  // before giflib's state exists.
+  std::vector<uint8_t> canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  std::vector<uint8_t> indices;
+  indices.reserve(canvas.size());
+  std::vector<GifPixelType> line(static_cast<size_t>(width_));
 
   BufferedOutput out;
   out.buffer.reserve(BufferedOutput::kBlock);
@@ -201,10 +225,6 @@ bool GifAnimation::Write(const std::string& path, std::string* error) const {
       map != nullptr && EGifPutScreenDesc(gif, width_, height_, 8, 0, map) == GIF_OK && PutLoopForever(gif);
   GifFreeMapObject(map);
 
-  // What a player shows after each frame, as palette indices.
-  std::vector<uint8_t> canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  std::vector<uint8_t> indices;
-  std::vector<GifPixelType> line(static_cast<size_t>(width_));
   bool interrupted = false;
   for (size_t frame = 0; ok && frame < changes_.size(); ++frame) {
     if (io::InterruptRequested()) {

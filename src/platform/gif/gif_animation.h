@@ -48,14 +48,17 @@ class GifAnimation {
 
   // Writes the frames added so far to path atomically (io/output_file.h):
   // "-" is standard output, and on failure an existing file is as it was.
-  // False with the reason in *error (the system's text for a failed write).
-  // Stops early, with "interrupted", when io::InterruptRequested().
+  // False with the reason in *error (the system's text for a failed write;
+  // running out of memory is a message too). Stops early, with
+  // "interrupted", when io::InterruptRequested().
   bool Write(const std::string& path, std::string* error) const;
 
   int FrameCount() const { return static_cast<int>(changes_.size()); }
   size_t HeldBytes() const { return held_.size() * sizeof(uint32_t); }
 
  private:
+  bool WriteFrames(const std::string& path, std::string* error) const;
+
   // The rectangle of a frame that differs from the frame before (the whole
   // first frame), and where its pixels start in held_. Empty when nothing
   // changed.
