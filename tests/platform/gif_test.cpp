@@ -391,4 +391,38 @@ TEST_F(GifTest, WriteThatFailsMidwayKeepsTheOldFile) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+// Memory that runs out while a frame is held is a message, not an abort,
+// and leaves the frames before as they were. In a child whose address space
+// is cut to a little more than it uses.
+TEST_F(GifTest, RunningOutOfMemoryIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+#endif
+#endif
+  constexpr int kSide = 2048;  // 16 MiB a frame
+  const Frame frame(kSide * kSide, 0x102030);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    long kib = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmSize:", 0) == 0) kib = std::atol(line.c_str() + 7);
+    const rlimit limit{static_cast<rlim_t>(kib + 8192) * 1024, static_cast<rlim_t>(kib + 8192) * 1024};
+    setrlimit(RLIMIT_AS, &limit);
+    GifAnimation gif(kSide, kSide, 1);
+    std::string error;
+    const bool added = gif.AddFrame(frame.data(), kSide, &error);
+    _exit(!added && error == "out of memory for the frames" && gif.FrameCount() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the frame was not refused with a message";
+}
+
 }  // namespace

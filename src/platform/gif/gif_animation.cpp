@@ -122,7 +122,12 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
   const size_t width = static_cast<size_t>(width_);
   Change change;
   if (changes_.empty()) {
-    previous_.resize(width * static_cast<size_t>(height_));
+    try {
+      previous_.resize(width * static_cast<size_t>(height_));
+    } catch (const std::bad_alloc&) {
+      *error = "out of memory for the frames";
+      return false;
+    }
     change.width = width_;
     change.height = height_;
   } else {
