@@ -242,7 +242,7 @@ bool GifAnimation::WriteFrames(const std::string& path, std::string* error) cons
     for (size_t i = 0; i < pixels; ++i)
       indices[i] = static_cast<uint8_t>(table.Find(held_[change.offset + i]));
 
-    // The part of the change whose indices differ from the canvas: two
+    // The box within the change whose indices differ from the canvas: two
     // colours of a change may have become the same palette entry.
     Box box;
     if (frame == 0) {
