@@ -3,6 +3,7 @@
 // viewer's window shows (the whole view run on the headless display).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "io/input_file.h"
 #include "io/interrupt.h"
 #include "io/output_file.h"
+#include "platform/gif/gif_animation.h"
 #include "platform/png/png_writer.h"
 #include "render/render.h"
 #include "render/startup.h"
@@ -31,9 +33,51 @@ struct RenderOptions {
   std::string surface;
   bool bounds = false;
   std::string png;
+  std::string gif;
+  std::string pngSequence;
+  int frames = 360;
   const CLI::Option* pngOption = nullptr;
   const CLI::Option* surfaceOption = nullptr;
+  const CLI::Option* gifOption = nullptr;
+  const CLI::Option* sequenceOption = nullptr;
 };
+
+// Each frame of an animation shows for 2 hundredths of a second: the
+// viewer's 60 turns a second as near as a GIF can say it.
+constexpr int kGifDelayCentiseconds = 2;
+
+// The file name of frame n of a sequence: the pattern's one %d, %Nd or %0Nd
+// replaced by n. Empty when the pattern has no such conversion, more than
+// one, or any other % than "%%".
+std::string SequenceName(const std::string& pattern, int n) {
+  std::string name;
+  int conversions = 0;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%') {
+      name += pattern[i];
+      continue;
+    }
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      name += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    const bool zeros = j < pattern.size() && pattern[j] == '0';
+    if (zeros) ++j;
+    int width = 0;
+    while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && width < 100)
+      width = width * 10 + (pattern[j++] - '0');
+    if (j >= pattern.size() || pattern[j] != 'd' || width > 12) return "";
+    std::string digits = std::to_string(n);
+    if (digits.size() < static_cast<size_t>(width))
+      digits.insert(0, static_cast<size_t>(width) - digits.size(), zeros ? '0' : ' ');
+    name += digits;
+    ++conversions;
+    i = j;
+  }
+  return conversions == 1 ? name : "";
+}
 
 void Say(const std::string& file, const std::string& message) {
   std::cerr << kProgram << ": " << file << ": " << message << '\n';
@@ -106,6 +150,45 @@ int Interrupted() {
   return 2;
 }
 
+// The whole view on the headless display: the PNG after --turns turns, and
+// an animation of --frames turns from there.
+int RunView(const RenderOptions& options, const ViewQF::Settings& settings, int turns) {
+  HeadlessViewerQF viewer(settings);
+  const bool animation = !options.gif.empty() || !options.pngSequence.empty();
+  const int last = animation ? turns + options.frames - 1 : turns;
+  const BBitmap& screen = viewer.Screen();
+  GifAnimation gif(screen.PixelWidth(), screen.PixelHeight(), kGifDelayCentiseconds);
+  std::string error;
+  Progress progress(last);
+  for (int turn = 1; turn <= last; ++turn) {
+    if (!progress.Next(turn)) return Interrupted();
+    viewer.Turn();
+    if (turn < turns) continue;
+    if (turn == turns && !options.png.empty() && !WritePng(screen, options.png.c_str(), &error)) {
+      Say(options.png, "cannot write the PNG: " + error);
+      return 2;
+    }
+    if (!options.gif.empty() && !gif.AddFrame(screen, &error)) {
+      Say(options.gif, "cannot write the GIF: " + error);
+      return 2;
+    }
+    if (!options.pngSequence.empty()) {
+      const std::string name = SequenceName(options.pngSequence, turn - turns + 1);
+      if (!WritePng(screen, name.c_str(), &error)) {
+        Say(name, "cannot write the frame: " + error);
+        return 2;
+      }
+    }
+  }
+  if (!options.gif.empty() && !gif.Write(options.gif, &error)) {
+    Say(options.gif, "cannot write the GIF: " + error);
+    return 2;
+  }
+  RenderOptions rest = options;
+  rest.png.clear();
+  return WriteOutputs(rest, nullptr, *viewer.view->renderBitmap, *viewer.view->renderer);
+}
+
 int RunRender(RenderOptions& options) {
   ViewQF::Settings settings;
   std::string error;
@@ -113,7 +196,8 @@ int RunRender(RenderOptions& options) {
     std::cerr << kProgram << ": " << error << '\n';
     return 2;
   }
-  for (const CLI::Option* given : {options.pngOption, options.surfaceOption}) {
+  for (const CLI::Option* given :
+       {options.pngOption, options.surfaceOption, options.gifOption, options.sequenceOption}) {
     if (given->count() > 0 && given->as<std::string>().empty()) {
       std::cerr << kProgram << ": " << given->get_name() << ": the path is empty\n";
       return 2;
@@ -121,14 +205,31 @@ int RunRender(RenderOptions& options) {
   }
   // A picture shows the scene: the first turn composes the rectangles of
   // before any frame, so it is taken after the second.
-  const bool picture = !options.png.empty();
+  // An animation starts at that turn too and goes on for --frames turns.
+  const bool animation = !options.gif.empty() || !options.pngSequence.empty();
+  const bool picture = !options.png.empty() || animation;
   const int turns = options.turns >= 0 ? options.turns : picture ? 2 : 1;
+  if (animation && (turns < 1 || options.frames < 1 || options.frames > INT_MAX - turns)) {
+    std::cerr << kProgram << ": an animation needs --turns of at least 1 and --frames from 1 to "
+              << INT_MAX - std::max(turns, 1) << '\n';
+    return 2;
+  }
+  if (!options.pngSequence.empty() && SequenceName(options.pngSequence, 1).empty()) {
+    std::cerr << kProgram << ": --png-sequence: \"" << options.pngSequence
+              << "\" needs one %d (or %04d and the like) for the frame number, and no other %\n";
+    return 2;
+  }
 
   io::RunFiles files;
   files.AddInput(settings.scene, "the scene file");
   if (picture && !settings.background.empty()) files.AddInput(settings.background, "the background");
-  if (picture) files.AddOutput(options.png, "the PNG");
+  if (!options.png.empty()) files.AddOutput(options.png, "the PNG");
   if (!options.surface.empty()) files.AddOutput(options.surface, "the surface");
+  if (!options.gif.empty()) files.AddOutput(options.gif, "the GIF");
+  if (!options.pngSequence.empty()) {
+    for (int n = 1; n <= options.frames; ++n)
+      files.AddOutput(SequenceName(options.pngSequence, n), "a frame");
+  }
   if (const std::string clash = files.Clash(); !clash.empty()) {
     std::cerr << kProgram << ": " << clash << '\n';
     return 2;
@@ -141,15 +242,7 @@ int RunRender(RenderOptions& options) {
   }
   check.Close();
 
-  if (picture) {
-    HeadlessViewerQF viewer(settings);
-    Progress progress(turns);
-    for (int turn = 1; turn <= turns; ++turn) {
-      if (!progress.Next(turn)) return Interrupted();
-      viewer.Turn();
-    }
-    return WriteOutputs(options, &viewer.Screen(), *viewer.view->renderBitmap, *viewer.view->renderer);
-  }
+  if (picture) return RunView(options, settings, turns);
 
   constexpr int kWidth = startup::kSurfaceWidth;
   constexpr int kHeight = startup::kSurfaceHeight;
@@ -200,6 +293,17 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
       app->add_option("--png,-o,--output", options->png,
                       "Run the viewer's whole view and write what its window shows after the last turn\n"
                       "(the background with the lattices' rectangles copied to it, 481 x 361) as PNG");
+  options->gifOption = app->add_option(
+      "--gif", options->gif,
+      "Write what the window shows for --frames turns, from the turn --turns names, as a looping\n"
+      "animated GIF (one palette for all frames; exact where the colours fit in 256)");
+  options->sequenceOption = app->add_option(
+      "--png-sequence", options->pngSequence,
+      "Write the same frames as PNG files named by a pattern with one %d, e.g. 'frame-%04d.png'\n"
+      "(numbered from 1)");
+  app->add_option("--frames", options->frames,
+                  "Frames of --gif and --png-sequence (default 360: a whole turn)")
+      ->check(WholeNumber(1, 1000000));
   app->footer(
       "Texel files named by the scene are found beside the scene file. Each turn turns the\n"
       "turning lattices by the spin, recomputes every lattice's rectangle and renders one frame\n"

@@ -1,0 +1,311 @@
+#include "platform/gif/gif_animation.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "io/interrupt.h"
+#include "io/output_file.h"
+#include "kit/bitmap.h"
+#include "platform/gif/colour_table.h"
+#include "platform/gif/gif_palette.h"
+
+namespace {
+
+constexpr uint32_t kColourMask = 0x00ffffffu;
+
+// giflib hands over its bytes a few at a time; they go to the file in
+// blocks.
+struct BufferedOutput {
+  static constexpr size_t kBlock = size_t{64} << 10;
+
+  bool Write(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (buffer.size() + size > kBlock && !Flush()) return false;
+    if (size >= kBlock) return file.Write(bytes, size);
+    buffer.insert(buffer.end(), bytes, bytes + size);
+    return true;
+  }
+  bool Flush() {
+    const bool ok = buffer.empty() || file.Write(buffer.data(), buffer.size());
+    buffer.clear();
+    return ok;
+  }
+
+  io::OutputFile file;
+  std::vector<uint8_t> buffer;
+};
+
+extern "C" int WriteToOutput(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<BufferedOutput*>(gif->UserData);
+  return out->Write(data, static_cast<size_t>(length)) ? length : 0;
+}
+
+// The palette as the format's colour map: a power of two of at least two
+// entries that holds the transparent index too. The unused entries repeat
+// the first, so that the nearest colour in the whole map, the lower index
+// on a tie, is still the pixel's own.
+ColorMapObject* MakeColourMap(const GifPalette& palette) {
+  const int entries = std::max(static_cast<int>(palette.colours.size()), palette.transparent + 1);
+  int size = 2;
+  while (size < entries) size *= 2;
+  ColorMapObject* map = GifMakeMapObject(size, nullptr);
+  if (map == nullptr) return nullptr;
+  const size_t colours = palette.colours.size();  // at least one: there is a frame
+  for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
+    const uint32_t colour = palette.colours[i < colours ? i : 0];
+    map->Colors[i] = {static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
+                      static_cast<GifByteType>(colour)};
+  }
+  return map;
+}
+
+// The application extension that makes a player loop forever (a loop count
+// of 0).
+bool PutLoopForever(GifFileType* gif) {
+  static const GifByteType kName[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static const GifByteType kLoop[] = {1, 0, 0};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof kName, kName) == GIF_OK &&
+         EGifPutExtensionBlock(gif, sizeof kLoop, kLoop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool PutControl(GifFileType* gif, int delay, int transparent) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT;  // each frame is drawn over the one before
+  control.UserInputFlag = false;
+  control.DelayTime = delay;
+  control.TransparentColor = transparent;
+  GifByteType bytes[4];
+  const size_t length = EGifGCBToExtension(&control, bytes);
+  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), bytes) == GIF_OK;
+}
+
+// A rectangle of the canvas.
+struct Box {
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+}  // namespace
+
+GifAnimation::GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes)
+    : width_(width),
+      height_(height),
+      delay_(std::clamp(delayCentiseconds, 0, 65535)),
+      maxHeldBytes_(maxHeldBytes) {}
+
+bool GifAnimation::AddFrame(const BBitmap& bitmap, std::string* error) {
+  if (bitmap.ColorSpace() != B_RGB32 || bitmap.PixelWidth() != width_ || bitmap.PixelHeight() != height_) {
+    *error =
+        "the frame is not a " + std::to_string(width_) + " x " + std::to_string(height_) + " 32-bit bitmap";
+    return false;
+  }
+  return AddFrame(static_cast<const uint32_t*>(bitmap.Bits()),
+                  static_cast<size_t>(bitmap.BytesPerRow()) / sizeof(uint32_t), error);
+}
+
+bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::string* error) {
+  if (width_ < 1 || height_ < 1 || width_ > kMaxSide || height_ > kMaxSide) {
+    *error = "a GIF cannot be " + std::to_string(width_) + " x " + std::to_string(height_) +
+             " pixels: each side is 1 to " + std::to_string(kMaxSide);
+    return false;
+  }
+  if (rowPixels < static_cast<size_t>(width_)) {
+    *error = "the frame's rows are shorter than its width";
+    return false;
+  }
+  const size_t width = static_cast<size_t>(width_);
+  Change change;
+  if (changes_.empty()) {
+    try {
+      previous_.resize(width * static_cast<size_t>(height_));
+    } catch (const std::bad_alloc&) {
+      *error = "out of memory for the frames";
+      return false;
+    }
+    change.width = width_;
+    change.height = height_;
+  } else {
+    // The bounding box of the pixels that differ from the last frame.
+    int32_t left = width_;
+    int32_t right = -1;
+    int32_t top = -1;
+    int32_t bottom = -1;
+    for (int32_t y = 0; y < height_; ++y) {
+      const uint32_t* from = xrgbPixels + static_cast<size_t>(y) * rowPixels;
+      uint32_t* to = previous_.data() + static_cast<size_t>(y) * width;
+      int32_t x = 0;
+      while (x < width_ && (from[x] & kColourMask) == to[x]) ++x;
+      if (x == width_) continue;
+      int32_t last = width_ - 1;
+      while ((from[last] & kColourMask) == to[last]) --last;
+      left = std::min(left, x);
+      right = std::max(right, last);
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    if (top >= 0) change = {left, top, right - left + 1, bottom - top + 1, 0};
+  }
+  const size_t pixels = static_cast<size_t>(change.width) * static_cast<size_t>(change.height);
+  if ((held_.size() + pixels) * sizeof(uint32_t) > maxHeldBytes_) {
+    *error = "the frames need more than " +
+             (maxHeldBytes_ >= size_t{1} << 20 ? std::to_string(maxHeldBytes_ >> 20) + " MiB"
+                                               : std::to_string(maxHeldBytes_) + " bytes") +
+             " of memory";
+    return false;
+  }
+  change.offset = held_.size();
+  try {
+    held_.resize(held_.size() + pixels);
+    changes_.reserve(changes_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    held_.resize(change.offset);
+    *error = "out of memory for the frames";
+    return false;
+  }
+  uint32_t* out = held_.data() + change.offset;
+  for (int32_t y = change.top; y < change.top + change.height; ++y) {
+    const uint32_t* from = xrgbPixels + static_cast<size_t>(y) * rowPixels;
+    uint32_t* to = previous_.data() + static_cast<size_t>(y) * width;
+    for (int32_t x = change.left; x < change.left + change.width; ++x) *out++ = to[x] = from[x] & kColourMask;
+  }
+  changes_.push_back(change);
+  return true;
+}
+
+bool GifAnimation::Write(const std::string& path, std::string* error) const {
+  try {
+    return WriteFrames(path, error);
+  } catch (const std::bad_alloc&) {
+    *error = "out of memory while writing the GIF";
+    return false;
+  }
+}
+
+bool GifAnimation::WriteFrames(const std::string& path, std::string* error) const {
+  if (changes_.empty()) {
+    *error = "no frames to write";
+    return false;
+  }
+  // Every colour the animation shows is in the held pixels: a pixel of a
+  // frame is either in its change or the same as in the frame before.
+  ColourTable table;
+  for (size_t i = 0; i < held_.size();) {
+    size_t run = i + 1;
+    while (run < held_.size() && held_[run] == held_[i]) ++run;
+    table[held_[i]] += static_cast<uint32_t>(run - i);
+    i = run;
+  }
+  GifPalette palette;
+  if (!BuildGifPalette(table, &palette, error)) return false;
+
+  // What a player shows after each frame, as palette indices, and the
+  // indices of one change: all that the frames' loop needs, set aside
+  // before giflib's state exists.
+  std::vector<uint8_t> canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  std::vector<uint8_t> indices;
+  indices.reserve(canvas.size());
+  std::vector<GifPixelType> line(static_cast<size_t>(width_));
+
+  BufferedOutput out;
+  out.buffer.reserve(BufferedOutput::kBlock);
+  if (!out.file.Open(path)) {
+    *error = out.file.Error();
+    return false;
+  }
+  int status = 0;
+  GifFileType* gif = EGifOpen(&out, WriteToOutput, &status);
+  if (gif == nullptr) {
+    *error = GifErrorString(status);
+    return false;
+  }
+  ColorMapObject* map = MakeColourMap(palette);
+  EGifSetGifVersion(gif, true);
+  bool ok =
+      map != nullptr && EGifPutScreenDesc(gif, width_, height_, 8, 0, map) == GIF_OK && PutLoopForever(gif);
+  GifFreeMapObject(map);
+
+  bool interrupted = false;
+  for (size_t frame = 0; ok && frame < changes_.size(); ++frame) {
+    if (io::InterruptRequested()) {
+      interrupted = true;
+      break;
+    }
+    const Change& change = changes_[frame];
+    const size_t pixels = static_cast<size_t>(change.width) * static_cast<size_t>(change.height);
+    indices.resize(pixels);
+    for (size_t i = 0; i < pixels; ++i)
+      indices[i] = static_cast<uint8_t>(table.Find(held_[change.offset + i]));
+
+    // The box within the change whose indices differ from the canvas: two
+    // colours of a change may have become the same palette entry.
+    Box box;
+    if (frame == 0) {
+      box = {0, 0, width_, height_};
+    } else {
+      int32_t left = change.width;
+      int32_t right = -1;
+      int32_t top = -1;
+      int32_t bottom = -1;
+      for (int32_t y = 0; y < change.height; ++y) {
+        const uint8_t* now = indices.data() + static_cast<size_t>(y) * change.width;
+        const uint8_t* shown =
+            canvas.data() + static_cast<size_t>(change.top + y) * width_ + static_cast<size_t>(change.left);
+        for (int32_t x = 0; x < change.width; ++x) {
+          if (now[x] == shown[x]) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          if (top < 0) top = y;
+          bottom = y;
+        }
+      }
+      if (top >= 0) box = {left, top, right - left + 1, bottom - top + 1};
+    }
+    // A frame with nothing new is still a frame, to keep the count and the
+    // pace: one pixel, transparent or as it was.
+    const bool still = box.width == 0;
+    const int transparent = frame == 0 ? NO_TRANSPARENT_COLOR : palette.transparent;
+    if (still) {
+      ok =
+          PutControl(gif, delay_, transparent) && EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr) == GIF_OK;
+      line[0] = static_cast<GifPixelType>(transparent >= 0 ? transparent : canvas[0]);
+      ok = ok && EGifPutLine(gif, line.data(), 1) == GIF_OK;
+      continue;
+    }
+    const int32_t left = change.left + box.left;
+    const int32_t top = change.top + box.top;
+    ok = PutControl(gif, delay_, transparent) &&
+         EGifPutImageDesc(gif, left, top, box.width, box.height, false, nullptr) == GIF_OK;
+    for (int32_t y = 0; ok && y < box.height; ++y) {
+      const uint8_t* now =
+          indices.data() + static_cast<size_t>(box.top + y) * change.width + static_cast<size_t>(box.left);
+      uint8_t* shown = canvas.data() + static_cast<size_t>(top + y) * width_ + static_cast<size_t>(left);
+      for (int32_t x = 0; x < box.width; ++x) {
+        line[x] = transparent >= 0 && now[x] == shown[x] ? static_cast<GifPixelType>(transparent) : now[x];
+        shown[x] = now[x];
+      }
+      ok = EGifPutLine(gif, line.data(), box.width) == GIF_OK;
+    }
+  }
+  const int failure = gif->Error;
+  ok = EGifCloseFile(gif, &status) == GIF_OK && ok && out.Flush();
+  if (interrupted) {
+    *error = "interrupted";
+    return false;
+  }
+  if (!ok) {
+    // A failed write is the system's refusal; anything else giflib's own.
+    *error = !out.file.Error().empty() ? out.file.Error() : GifErrorString(failure != 0 ? failure : status);
+    return false;
+  }
+  if (!out.file.Commit()) {
+    *error = out.file.Error();
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BBitmap;
+
+// An animated GIF that loops forever, built frame by frame and written at
+// the end, because its one palette is chosen over all the frames.
+//
+// Frames are 32-bit words 0x00RRGGBB, as B_RGB32 bitmaps hold them (the top
+// byte is ignored). When all the frames' colours number 256 or fewer the
+// palette is exactly those colours and the file shows every pixel as it was
+// given; otherwise libimagequant chooses 255 colours over all of them and
+// each pixel is shown as the nearest of these, without dithering, so that
+// what stands still stays still.
+//
+// What is held: the last frame whole (4 bytes a pixel), the first frame,
+// and for each later frame only the rectangle in which it differs from the
+// one before (4 bytes a pixel), at most maxHeldBytes in all: the demo's
+// 360 turns hold some 14 MiB. Writing adds a table of the distinct colours
+// (at most 16 bytes each up to a million of them, 66 MiB past that), the
+// quantiser's own histogram of at most 2^17 colours, and two frames of
+// palette indices; the file is streamed to its temporary name in 64 KiB
+// blocks, never built in memory.
+//
+// In the file, each frame after the first is the smallest rectangle whose
+// indices changed, with the unchanged pixels in it transparent, drawn over
+// the frame before: decoded, every frame is whole and exact up to the
+// palette.
+class GifAnimation {
+ public:
+  static constexpr size_t kMaxHeldBytes = size_t{512} << 20;
+  static constexpr int kMaxSide = 65535;  // the format's 16-bit sizes
+
+  // delayCentiseconds: how long each frame shows, 0 to 65535 (players show
+  // 0 and 1 as 10). maxHeldBytes: what AddFrame may hold.
+  GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes = kMaxHeldBytes);
+
+  // Adds a frame of width x height pixels, rows rowPixels words apart. False
+  // with the reason in *error when the size is not one a GIF can hold or the
+  // frames would need more than maxHeldBytes.
+  bool AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::string* error);
+  // The same for a B_RGB32 bitmap of the animation's size.
+  bool AddFrame(const BBitmap& bitmap, std::string* error);
+
+  // Writes the frames added so far to path atomically (io/output_file.h):
+  // "-" is standard output, and on failure an existing file is as it was.
+  // False with the reason in *error (the system's text for a failed write;
+  // running out of memory is a message too). Stops early, with
+  // "interrupted", when io::InterruptRequested().
+  bool Write(const std::string& path, std::string* error) const;
+
+  int FrameCount() const { return static_cast<int>(changes_.size()); }
+  size_t HeldBytes() const { return held_.size() * sizeof(uint32_t); }
+
+ private:
+  bool WriteFrames(const std::string& path, std::string* error) const;
+
+  // The rectangle of a frame that differs from the frame before (the whole
+  // first frame), and where its pixels start in held_. Empty when nothing
+  // changed.
+  struct Change {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    size_t offset = 0;
+  };
+
+  int32_t width_;
+  int32_t height_;
+  int32_t delay_;
+  size_t maxHeldBytes_;
+  std::vector<uint32_t> previous_;  // the last frame added, 0x00RRGGBB
+  std::vector<uint32_t> held_;      // the changes' pixels, one after another
+  std::vector<Change> changes_;
+};

@@ -1,0 +1,183 @@
+#include "platform/gif/gif_palette.h"
+
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kQuantisedColours = 255;  // one index stays free for transparency
+// The most colours handed to the quantiser, whose time grows with them:
+// beyond it, colours that share their high bits are merged into their
+// weighted mean (a photo has some tens of thousands; every 24-bit colour
+// would be 16 million).
+constexpr size_t kHistogramColours = size_t{1} << 17;
+
+liq_histogram_entry Entry(uint32_t colour, uint32_t count) {
+  liq_histogram_entry entry{};
+  entry.color = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                 static_cast<unsigned char>(colour), 255};
+  entry.count = count;
+  return entry;
+}
+
+// The histogram for the quantiser: the colours as counted, or, when they
+// are too many, merged by dropping the fewest low bits of each channel
+// that bring them within kHistogramColours.
+std::vector<liq_histogram_entry> Histogram(ColourTable& table) {
+  std::vector<liq_histogram_entry> entries;
+  if (table.Size() <= kHistogramColours) {
+    entries.reserve(table.Size());
+    table.ForEach([&](uint32_t colour, uint32_t& count) { entries.push_back(Entry(colour, count)); });
+    return entries;
+  }
+  struct Sum {
+    uint64_t r = 0, g = 0, b = 0, count = 0;
+  };
+  std::vector<Sum> sums;
+  for (int drop = 1; drop < 8; ++drop) {
+    const uint32_t low = (1u << drop) - 1;
+    const uint32_t mask = ~(low << 16 | low << 8 | low) & 0xffffffu;
+    ColourTable buckets;  // merged colour -> its place in sums, plus 1
+    sums.clear();
+    table.ForEach([&](uint32_t colour, uint32_t& count) {
+      uint32_t& place = buckets[colour & mask];
+      if (place == 0) {
+        sums.emplace_back();
+        place = static_cast<uint32_t>(sums.size());
+      }
+      Sum& sum = sums[place - 1];
+      sum.r += uint64_t{colour >> 16 & 0xff} * count;
+      sum.g += uint64_t{colour >> 8 & 0xff} * count;
+      sum.b += uint64_t{colour & 0xff} * count;
+      sum.count += count;
+    });
+    if (sums.size() <= kHistogramColours) break;
+  }
+  entries.reserve(sums.size());
+  for (const Sum& sum : sums) {
+    const auto mean = [&](uint64_t total) {
+      return static_cast<uint32_t>((total + sum.count / 2) / sum.count);
+    };
+    const uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(sum.count, 0xffffffffu));
+    entries.push_back(Entry(mean(sum.r) << 16 | mean(sum.g) << 8 | mean(sum.b), count));
+  }
+  return entries;
+}
+
+struct AttrDeleter {
+  void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
+};
+struct HistogramDeleter {
+  void operator()(liq_histogram* histogram) const { liq_histogram_destroy(histogram); }
+};
+struct ResultDeleter {
+  void operator()(liq_result* result) const { liq_result_destroy(result); }
+};
+
+bool Quantise(ColourTable& table, std::vector<uint32_t>* colours, std::string* error) {
+  const std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+  if (attr == nullptr || liq_set_max_colors(attr.get(), kQuantisedColours) != LIQ_OK) {
+    *error = "cannot set up the colour quantiser";
+    return false;
+  }
+  const std::unique_ptr<liq_histogram, HistogramDeleter> histogram(liq_histogram_create(attr.get()));
+  if (histogram == nullptr) {
+    *error = "cannot set up the colour quantiser";
+    return false;
+  }
+  const std::vector<liq_histogram_entry> entries = Histogram(table);
+  liq_result* raw = nullptr;
+  liq_error status = liq_histogram_add_colors(histogram.get(), attr.get(), entries.data(),
+                                              static_cast<int>(entries.size()), 0);
+  if (status == LIQ_OK) status = liq_histogram_quantize(histogram.get(), attr.get(), &raw);
+  const std::unique_ptr<liq_result, ResultDeleter> result(raw);
+  if (status != LIQ_OK || result == nullptr) {
+    *error = status == LIQ_OUT_OF_MEMORY ? "out of memory while choosing the palette"
+                                         : "the colour quantiser failed";
+    return false;
+  }
+  const liq_palette* chosen = liq_get_palette(result.get());
+  colours->clear();
+  for (unsigned i = 0; i < chosen->count && i < kQuantisedColours; ++i) {
+    const liq_color& c = chosen->entries[i];
+    colours->push_back(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+  }
+  return !colours->empty();
+}
+
+}  // namespace
+
+uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour) {
+  const int r = static_cast<int>(colour >> 16 & 0xff);
+  const int g = static_cast<int>(colour >> 8 & 0xff);
+  const int b = static_cast<int>(colour & 0xff);
+  int best = 0;
+  int bestDistance = 3 * 255 * 255 + 1;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const int dr = static_cast<int>(colours[i] >> 16 & 0xff) - r;
+    const int dg = static_cast<int>(colours[i] >> 8 & 0xff) - g;
+    const int db = static_cast<int>(colours[i] & 0xff) - b;
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<int>(i);
+      if (distance == 0) break;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+NearestColour::NearestColour(const std::vector<uint32_t>& colours) {
+  for (size_t i = 0; i < colours.size(); ++i) {
+    entries_.push_back({static_cast<int>(colours[i] >> 16 & 0xff), static_cast<int>(colours[i] >> 8 & 0xff),
+                        static_cast<int>(colours[i] & 0xff), static_cast<int>(i)});
+  }
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
+}
+
+uint8_t NearestColour::Index(uint32_t colour) const {
+  const int r = static_cast<int>(colour >> 16 & 0xff);
+  const int g = static_cast<int>(colour >> 8 & 0xff);
+  const int b = static_cast<int>(colour & 0xff);
+  const auto start = std::lower_bound(entries_.begin(), entries_.end(), g,
+                                      [](const Entry& e, int green) { return e.g < green; });
+  int best = 256;
+  int bestDistance = 3 * 255 * 255 + 1;
+  const auto consider = [&](const Entry& e) {
+    const int distance = (e.r - r) * (e.r - r) + (e.g - g) * (e.g - g) + (e.b - b) * (e.b - b);
+    if (distance < bestDistance || (distance == bestDistance && e.index < best)) {
+      bestDistance = distance;
+      best = e.index;
+    }
+  };
+  // Upward and downward from the colour's green; an entry whose green
+  // alone is farther than the best cannot be nearer, and neither can any
+  // beyond it. Equal distance still counts, for the lower index.
+  for (auto e = start; e != entries_.end() && (e->g - g) * (e->g - g) <= bestDistance; ++e) consider(*e);
+  for (auto e = start; e != entries_.begin();) {
+    --e;
+    if ((g - e->g) * (g - e->g) > bestDistance) break;
+    consider(*e);
+  }
+  return static_cast<uint8_t>(best == 256 ? 0 : best);
+}
+
+bool BuildGifPalette(ColourTable& table, GifPalette* palette, std::string* error) {
+  palette->colours.clear();
+  palette->exact = table.Size() <= 256;
+  if (palette->exact) {
+    table.ForEach([&](uint32_t colour, uint32_t&) { palette->colours.push_back(colour); });
+    std::sort(palette->colours.begin(), palette->colours.end());
+    for (size_t i = 0; i < palette->colours.size(); ++i)
+      table[palette->colours[i]] = static_cast<uint32_t>(i);
+  } else {
+    if (!Quantise(table, &palette->colours, error)) return false;
+    const NearestColour nearest(palette->colours);
+    table.ForEach([&](uint32_t colour, uint32_t& index) { index = nearest.Index(colour); });
+  }
+  palette->transparent = palette->colours.size() < 256 ? static_cast<int>(palette->colours.size()) : -1;
+  return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gif/colour_table.h"
+
+// The one colour table of an animation.
+struct GifPalette {
+  std::vector<uint32_t> colours;  // 0xRRGGBB, at most 256
+  int transparent = -1;           // an index that no colour maps to, or -1 when all 256 are used
+  bool exact = false;             // every colour counted is in the palette
+};
+
+// Builds the palette for the colours counted in table (each colour's value
+// its number of pixels). When they are 256 or fewer the palette is exactly
+// them, in ascending order; otherwise it is libimagequant's choice of 255
+// over the counts, leaving one index free for transparency. Then each
+// colour's value in table becomes its palette index: its own, or the
+// nearest by squared RGB distance (the lower index on a tie). False with
+// the reason in *error when the quantiser fails.
+bool BuildGifPalette(ColourTable& table, GifPalette* palette, std::string* error);
+
+// The index of the palette colour nearest to colour by squared RGB
+// distance, the lower index on a tie: the plain search over every entry.
+uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour);
+
+// The same answer as NearestIndex, found quicker for the millions of
+// colours a long animation can hold: the entries sorted by green, searched
+// outward from the colour's green until the green difference alone is
+// farther than the best found.
+class NearestColour {
+ public:
+  explicit NearestColour(const std::vector<uint32_t>& colours);
+  uint8_t Index(uint32_t colour) const;
+
+ private:
+  struct Entry {
+    int r, g, b;
+    int index;
+  };
+  std::vector<Entry> entries_;  // by green, then by index
+};

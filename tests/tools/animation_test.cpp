@@ -1,0 +1,162 @@
+// qf render --gif and --png-sequence: the frames are the turns the PNG
+// would show, frame 1 at the turn --turns names.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "platform/png/png_decoder.h"
+#include "run_qf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Frame = std::vector<uint32_t>;  // 0x00RRGGBB, row after row
+
+struct Gif {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> colourMap;
+  std::vector<Frame> frames;  // as a player shows them: whole
+};
+
+bool ReadGif(const std::string& path, Gif* out) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (gif == nullptr) return false;
+  if (DGifSlurp(gif) != GIF_OK || gif->SColorMap == nullptr) {
+    DGifCloseFile(gif, &error);
+    return false;
+  }
+  out->width = gif->SWidth;
+  out->height = gif->SHeight;
+  for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+    const GifColorType& c = gif->SColorMap->Colors[i];
+    out->colourMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
+  }
+  Frame canvas(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight), 0);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock control{};
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y) {
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;
+        canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(gif->SWidth) +
+               static_cast<size_t>(d.Left + x)] = out->colourMap[static_cast<size_t>(index)];
+      }
+    }
+    out->frames.push_back(canvas);
+  }
+  DGifCloseFile(gif, &error);
+  return true;
+}
+
+Frame ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  const std::unique_ptr<BBitmap> bitmap(DecodePng(bytes.data(), bytes.size(), int64_t{1} << 24, &error));
+  if (bitmap == nullptr) return {};
+  Frame pixels;
+  for (int32_t y = 0; y < bitmap->PixelHeight(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(bitmap->Bits()) +
+                                                        static_cast<size_t>(y) * bitmap->BytesPerRow());
+    for (int32_t x = 0; x < bitmap->PixelWidth(); ++x) pixels.push_back(row[x] & 0xffffff);
+  }
+  return pixels;
+}
+
+// The colour of the map nearest to colour, the first of equals.
+uint32_t Nearest(const std::vector<uint32_t>& map, uint32_t colour) {
+  const auto distance = [colour](uint32_t other) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const int d = static_cast<int>(colour >> shift & 0xff) - static_cast<int>(other >> shift & 0xff);
+      sum += d * d;
+    }
+    return sum;
+  };
+  uint32_t best = map.at(0);
+  for (const uint32_t entry : map)
+    if (distance(entry) < distance(best)) best = entry;
+  return best;
+}
+
+class Animation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qf_animation_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string At(const std::string& name) const { return (folder_ / name).string(); }
+  fs::path folder_;
+};
+
+// A fitted scene over a plain colour has few colours: the GIF holds every
+// frame exactly, and frame k is the sequence's PNG k and the PNG of turn
+// 3 + k - 1.
+TEST_F(Animation, FramesAreTheTurnsExactlyWhereTheColoursFit) {
+  const std::string scene = QF_ASSETS "/circumvent.qfa";
+  const QfRun run = RunQf("render " + scene + " --turns 3 --frames 4 --gif " + At("a.gif") +
+                          " --png-sequence " + At("f-%02d.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  Gif gif;
+  ASSERT_TRUE(ReadGif(At("a.gif"), &gif));
+  EXPECT_EQ(gif.width, 481);
+  EXPECT_EQ(gif.height, 361);
+  ASSERT_EQ(gif.frames.size(), 4u);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string png = At("turn.png");
+    ASSERT_EQ(RunQf("render " + scene + " --turns " + std::to_string(2 + k) + " --png " + png).status, 0);
+    const Frame turn = ReadPng(png);
+    char name[16];
+    std::snprintf(name, sizeof name, "f-%02d.png", k);
+    EXPECT_EQ(ReadPng(At(name)), turn) << name;
+    EXPECT_EQ(gif.frames[static_cast<size_t>(k - 1)], turn) << "frame " << k;
+  }
+  EXPECT_FALSE(fs::exists(At("f-05.png")));
+}
+
+// The demo over its photograph has more colours than a GIF holds: the
+// first frame is the PNG of the same turn, each pixel the nearest colour of
+// the one palette.
+TEST_F(Animation, DemoFirstFrameIsThePngUpToThePalette) {
+  ASSERT_EQ(RunQf("render --frames 3 --gif " + At("demo.gif")).status, 0);
+  ASSERT_EQ(RunQf("render --png " + At("demo.png")).status, 0);
+  Gif gif;
+  ASSERT_TRUE(ReadGif(At("demo.gif"), &gif));
+  ASSERT_EQ(gif.frames.size(), 3u);
+  const Frame png = ReadPng(At("demo.png"));
+  ASSERT_EQ(png.size(), gif.frames[0].size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < png.size(); ++i) wrong += gif.frames[0][i] != Nearest(gif.colourMap, png[i]);
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(Animation, BadPatternsAndClashesAreRefused) {
+  const QfRun noNumber = RunQf("render --png-sequence " + At("frame.png"));
+  EXPECT_EQ(noNumber.status, 2);
+  EXPECT_EQ(noNumber.err,
+            "qf render: --png-sequence: \"" + At("frame.png") +
+                "\" needs one %d (or %04d and the like) for the frame number, and no other %\n");
+  EXPECT_EQ(RunQf("render --png-sequence '" + At("f%s.png") + "'").status, 2);
+  EXPECT_EQ(RunQf("render --frames 0 --gif " + At("a.gif")).status, 2);
+  const QfRun clash = RunQf("render --gif " + At("same") + " --png " + At("same"));
+  EXPECT_EQ(clash.status, 2);
+  EXPECT_EQ(clash.err, "qf render: " + At("same") + ": the GIF and the PNG would be the same file\n");
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+}  // namespace
