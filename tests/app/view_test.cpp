@@ -208,7 +208,8 @@ TEST_F(BadFilesTest, MissingFilesAreSaidOnceAndTheViewStillRuns) {
   const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "quillfen: OxbelKiosk.jpeg: No such file or directory; the background is plain");
-  EXPECT_EQ(lines[1], "quillfen: circumvent.qfa: cannot read the scene file: No such file or directory; nothing turns");
+  EXPECT_EQ(lines[1],
+            "quillfen: circumvent.qfa: cannot read the scene file: No such file or directory; nothing turns");
   EXPECT_EQ(view_->lattice, nullptr);
   ASSERT_EQ(view_->background->PixelWidth(), 480);
   ASSERT_EQ(view_->background->PixelHeight(), 360);
@@ -229,7 +230,8 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   Open(folder_);
   const std::vector<std::string> lines = Lines(::testing::internal::GetCapturedStderr());
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "quillfen: OxbelKiosk.jpeg: is neither a JPEG nor a PNG image; the background is plain");
+  EXPECT_EQ(lines[0],
+            "quillfen: OxbelKiosk.jpeg: is neither a JPEG nor a PNG image; the background is plain");
   EXPECT_EQ(lines[1], "quillfen: circumvent.qfa: warning: no lattice named \"Tazu\"; nothing turns");
   EXPECT_EQ(view_->lattice, nullptr);
   ASSERT_NE(view_->renderer->FindLattice("Pier"), nullptr);

@@ -72,7 +72,8 @@ TEST_P(ExitStatus, StatusAndMessage) {
 }
 
 constexpr Case kCases[] = {
-    {"QfNoCommand", "qf", "", 2, "qf: a command is required: check, dump, import, palette, render or texture"},
+    {"QfNoCommand", "qf", "", 2,
+     "qf: a command is required: check, dump, import, palette, render or texture"},
     {"QfUnknownCommand", "qf", "bogus", 2,
      "qf: 'bogus' is not a qf command; the commands are check, dump, import, palette, render or texture"},
     {"QfVersion", "qf", "--version", 0, ""},
