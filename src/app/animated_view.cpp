@@ -11,6 +11,7 @@
 
 #include "app/scene_watch.h"
 #include "io/input_file.h"
+#include "io/interrupt.h"
 #include "kit/color_map.h"
 #include "kit/draw_bitmap.h"
 #include "kit/window.h"
@@ -259,7 +260,8 @@ int32_t ViewQF::ThreadEntry(void* data) {
 }
 
 int32_t ViewQF::ThreadProcess() {
-  while (running) {
+  // A quit signal stops the turns at once; the window closes after it.
+  while (running && !io::InterruptRequested()) {
     if (paused_) WaitForRequests();
     if (!running) break;
     Turn();
@@ -354,6 +356,7 @@ void ViewQF::Turn() {
   // puts what moved where it now is.
   const int frames = reloaded || (changed && !turn) ? 2 : 1;
   for (int frame = 0; frame < frames; ++frame) {
+    if (io::InterruptRequested()) break;
     if (composeBitmap->Lock()) {
       Refresh();
       if (renderBitmap->Lock()) {

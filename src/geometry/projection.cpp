@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "io/interrupt.h"
+
 namespace geometry {
 
 Coord ProjectCoordinate(Coord c, Coord z, Coord half) {
@@ -24,9 +26,12 @@ void Project(LatticeQF* lattice, Coord width, Coord height) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   ProjectOrigin(lattice->origin, halfWidth, halfHeight);
+  uint32_t seen = 0;
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
     ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
+      // A request to stop ends the frame here; it is never shown.
+      if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
       TriangleQF& triangle = *node->item;
       for (int k = 0; k < triangle.clipCount; ++k) {
         VertexQF& v = triangle.clip[k];

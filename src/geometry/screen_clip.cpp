@@ -1,6 +1,7 @@
 #include "geometry/screen_clip.h"
 
 #include "geometry/clip_append.h"
+#include "io/interrupt.h"
 
 namespace geometry {
 namespace {
@@ -139,7 +140,10 @@ bool InsideWindow(const TriangleQF& triangle, Coord width, Coord height) {
 
 void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height) {
   VertexQF scratch[kScratchSize];
+  uint32_t seen = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+    // A request to stop ends the frame here; it is never shown.
+    if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
     TriangleQF* triangle = node->item;
     if (triangle->clipCount <= 2) continue;
     if (triangle->clipCount <= TriangleQF::kClipSize && InsideWindow(*triangle, width, height)) continue;
@@ -148,7 +152,9 @@ void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height) {
 }
 
 void XYClipPlain(Entry<TriangleQF>* triangles, Coord width, Coord height) {
+  uint32_t seen = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+    if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
     XYClipTriangle(node->item, width, height);
   }
 }

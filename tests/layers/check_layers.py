@@ -21,7 +21,7 @@ ALLOWED = {
     "src/io": set(),
     "src/kit": {"io"},
     "src/loader": {"scene", "io"},
-    "src/geometry": {"scene"},
+    "src/geometry": {"scene", "io"},
     "src/render": {"scene", "loader", "geometry", "kit", "io"},
     "src/model": {"kit", "io"},
     "src/platform": {"kit", "io"},
