@@ -371,4 +371,36 @@ const HostileCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(, Hostile, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
+// qf check keeps no warning once it is written: its peak memory on 100 MB of
+// junk lines (about 3.3 million warnings, 100 shown) is that of a small
+// file. Measured as the child's peak resident set, not timed.
+TEST(HostileMemory, CheckOfHundredMegabytesOfJunkStaysUnderFiftyMegabytes) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure of qf's";
+  const fs::path folder = fs::temp_directory_path() / ("qf_hostile_junk_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  {
+    std::ofstream out(folder / "junk.qfa", std::ios::binary);
+    const std::string block = [] {
+      std::string lines;
+      for (int i = 0; i < 1000; ++i) lines += "junk" + std::to_string(i) + " and more words here\n";
+      return lines;
+    }();
+    for (size_t written = 0; written < size_t{100} << 20; written += block.size()) out << block;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(QF_BINARY, QF_BINARY, "check", (folder / "junk.qfa").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  fs::remove_all(folder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_LT(usage.ru_maxrss, 50 * 1024) << "peak resident set in KiB";
+}
+
 }  // namespace
