@@ -283,6 +283,12 @@ const HostileCase kCases[] = {
      "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
      0,
      true},
+    {"RenderPngSpecialTexels",
+     {"render", "--scene", "special_texels.qfa", "--png", "o.png"},
+     0,
+     "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
+     0,
+     true},
     // Textures that ask for a gigabyte each stay under the budget, and say so.
     {"CheckHugeTextures", {"check", "huge_textures.qfa"}, 1, HugeOverSide("")},
     {"CheckHugeTexturesSideRaised",
