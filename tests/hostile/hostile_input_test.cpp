@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -154,13 +155,6 @@ class Hostile : public testing::TestWithParam<HostileCase> {
     std::string junk;
     for (int i = 0; i < 1000; ++i) junk += "junk" + std::to_string(i) + " words\n";
     Write(folder / "junk.qfa", junk);
-    // Vertices enough to fill the little memory of the memory cases.
-    static const std::string vertices = [] {
-      std::string text = "Lattice: Tazu\nMesh: M\n";
-      for (int i = 0; i < 300000; ++i) text += "Vertex: " + std::to_string(i) + " 1 2 3\n";
-      return text;
-    }();
-    Write(folder / "vertices.qfa", vertices);
     // A scene in a folder of its own, with its texel file beside it.
     fs::create_directories(folder / "beside");
     Write(folder / "beside" / "scene.qfa",
@@ -176,6 +170,16 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
   const HostileCase& c = GetParam();
   if (c.memoryLimit > 0 && kSanitized)
     GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+  // Vertices enough to fill the little memory of the memory cases: some
+  // 80 MB of scene model from a 17 MB file.
+  if (std::find(c.arguments.begin(), c.arguments.end(), "vertices.qfa") != c.arguments.end()) {
+    static const std::string vertices = [] {
+      std::string text = "Lattice: Tazu\nMesh: M\n";
+      for (int i = 0; i < 800000; ++i) text += "Vertex: " + std::to_string(i) + " 1 2 3\n";
+      return text;
+    }();
+    Write(folder / "vertices.qfa", vertices);
+  }
   const auto before = Contents(folder);
   const ChildRun run = RunQf(folder, c);
   EXPECT_LT(run.seconds, kSeconds);
