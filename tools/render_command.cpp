@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/headless_viewer.h"
+#include "app/limit_options.h"
 #include "app/view_options.h"
 #include "command.h"
 #include "io/input_file.h"
@@ -29,6 +30,7 @@ constexpr const char* kProgram = "qf render";
 
 struct RenderOptions {
   ViewOptions view;
+  LoadLimitsQF limits;
   int turns = -1;  // -1: as many as the output asks for
   std::string surface;
   bool bounds = false;
@@ -196,6 +198,9 @@ int RunRender(RenderOptions& options) {
     std::cerr << kProgram << ": " << error << '\n';
     return 2;
   }
+  settings.maxSceneBytes = options.limits.sceneBytes;
+  settings.maxBackgroundBytes = options.limits.backgroundBytes;
+  settings.maxBackgroundPixels = options.limits.backgroundPixels;
   for (const CLI::Option* given :
        {options.pngOption, options.surfaceOption, options.gifOption, options.sequenceOption}) {
     if (given->count() > 0 && given->as<std::string>().empty()) {
@@ -251,6 +256,7 @@ int RunRender(RenderOptions& options) {
   RenderQF renderer(frame, "RenderQF", &bitmap);
   LoadReportQF report("qf render: ", settings.scene, std::cerr);
   renderer.listener = &report;
+  renderer.limits = options.limits;
   if (!LoadSceneFile(renderer, settings.scene.c_str())) {
     const std::string why = SceneLoadError(renderer);
     Say(settings.scene, why);
@@ -281,6 +287,7 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   CLI::App* app =
       qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");
   AddViewOptions(*app, options->view);
+  AddLimitOptions(*app, options->limits);
   app->add_option("--turns", options->turns,
                   "Turns of the animation to run (default 2 with --png, so that the picture shows the\n"
                   "scene; 1 otherwise)")

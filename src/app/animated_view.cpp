@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <new>
 
 #include "app/scene_watch.h"
@@ -15,6 +16,7 @@
 #include "kit/color_map.h"
 #include "kit/draw_bitmap.h"
 #include "kit/window.h"
+#include "loader/load_messages.h"
 #include "loader/scene_path.h"
 #include "platform/png/png_writer.h"
 #include "platform/translation/translation_utils.h"
@@ -142,8 +144,13 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
   }
   check.Close();
   try {
-    if (!LoadSceneFile(*scene->renderer, settings_.scene.c_str())) {
-      *why = "cannot read the scene file to its end";
+    // Texel files that cannot be read and limits hit are told, not lost.
+    LoadNoteWriterQF notes(settings_.program + ": ", settings_.scene, std::cerr);
+    scene->renderer->listener = &notes;
+    const bool loaded = LoadSceneFile(*scene->renderer, settings_.scene.c_str());
+    scene->renderer->listener = nullptr;
+    if (!loaded) {
+      *why = "cannot read the scene file to its end: " + scene->renderer->loadError;
       return false;
     }
   } catch (const std::bad_alloc&) {

@@ -31,27 +31,27 @@ std::string Lower(std::string text) {
 // A size: a whole number of bytes with an optional suffix, replaced by the
 // bytes it stands for.
 CLI::Validator SizeValue() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        int64_t number = 0;
-        size_t used = 0;
-        if (!LeadingNumber(text, &number, &used)) {
-          return "\"" + text + "\" is not a size (a whole number of bytes, with KiB, MiB or GiB after it)";
-        }
-        const std::string unit = Lower(text.substr(used));
-        int shift = -1;
-        if (unit.empty() || unit == "b") shift = 0;
-        if (unit == "k" || unit == "kb" || unit == "kib") shift = 10;
-        if (unit == "m" || unit == "mb" || unit == "mib") shift = 20;
-        if (unit == "g" || unit == "gb" || unit == "gib") shift = 30;
-        if (unit == "t" || unit == "tb" || unit == "tib") shift = 40;
-        if (shift < 0) return "\"" + text + "\": unknown unit (B, KiB, MiB, GiB or TiB)";
-        if (number > (INT64_MAX >> shift)) return "\"" + text + "\" is too large";
-        if (number == 0) return "\"" + text + "\": a size of at least 1 byte is needed";
-        text = std::to_string(number << shift);
-        return "";
-      },
-      "SIZE");
+  return {[](std::string& text) -> std::string {
+            int64_t number = 0;
+            size_t used = 0;
+            if (!LeadingNumber(text, &number, &used)) {
+              return "\"" + text +
+                     "\" is not a size (a whole number of bytes, with KiB, MiB or GiB after it)";
+            }
+            const std::string unit = Lower(text.substr(used));
+            int shift = -1;
+            if (unit.empty() || unit == "b") shift = 0;
+            if (unit == "k" || unit == "kb" || unit == "kib") shift = 10;
+            if (unit == "m" || unit == "mb" || unit == "mib") shift = 20;
+            if (unit == "g" || unit == "gb" || unit == "gib") shift = 30;
+            if (unit == "t" || unit == "tb" || unit == "tib") shift = 40;
+            if (shift < 0) return "\"" + text + "\": unknown unit (B, KiB, MiB, GiB or TiB)";
+            if (number > (INT64_MAX >> shift)) return "\"" + text + "\" is too large";
+            if (number == 0) return "\"" + text + "\": a size of at least 1 byte is needed";
+            text = std::to_string(number << shift);
+            return "";
+          },
+          "SIZE"};
 }
 
 void AddSize(CLI::App& app, const char* option, int64_t& value, const std::string& what) {
@@ -63,20 +63,19 @@ void AddSize(CLI::App& app, const char* option, int64_t& value, const std::strin
 }  // namespace
 
 CLI::Validator CountIn(int64_t low, int64_t high) {
-  return CLI::Validator(
-      [low, high](std::string& text) -> std::string {
-        int64_t number = 0;
-        size_t used = 0;
-        if (!LeadingNumber(text, &number, &used) || used != text.size()) {
-          return "\"" + text + "\" is not a whole number";
-        }
-        if (number < low || number > high) {
-          return std::to_string(number) + " is out of the range " + std::to_string(low) + " to " +
-                 std::to_string(high);
-        }
-        return "";
-      },
-      "N");
+  return {[low, high](std::string& text) -> std::string {
+            int64_t number = 0;
+            size_t used = 0;
+            if (!LeadingNumber(text, &number, &used) || used != text.size()) {
+              return "\"" + text + "\" is not a whole number";
+            }
+            if (number < low || number > high) {
+              return std::to_string(number) + " is out of the range " + std::to_string(low) + " to " +
+                     std::to_string(high);
+            }
+            return "";
+          },
+          "N"};
 }
 
 void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits) {

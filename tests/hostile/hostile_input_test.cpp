@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -154,10 +155,6 @@ class Hostile : public testing::TestWithParam<HostileCase> {
     std::string junk;
     for (int i = 0; i < 1000; ++i) junk += "junk" + std::to_string(i) + " words\n";
     Write(folder / "junk.qfa", junk);
-    // Vertices enough to fill the little memory of the memory cases.
-    std::string vertices = "Lattice: Tazu\nMesh: M\n";
-    for (int i = 0; i < 300000; ++i) vertices += "Vertex: " + std::to_string(i) + " 1 2 3\n";
-    Write(folder / "vertices.qfa", vertices);
     // A scene in a folder of its own, with its texel file beside it.
     fs::create_directories(folder / "beside");
     Write(folder / "beside" / "scene.qfa",
@@ -173,6 +170,16 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
   const HostileCase& c = GetParam();
   if (c.memoryLimit > 0 && kSanitized)
     GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+  // Vertices enough to fill the little memory of the memory cases: some
+  // 80 MB of scene model from a 17 MB file.
+  if (std::find(c.arguments.begin(), c.arguments.end(), "vertices.qfa") != c.arguments.end()) {
+    static const std::string vertices = [] {
+      std::string text = "Lattice: Tazu\nMesh: M\n";
+      for (int i = 0; i < 800000; ++i) text += "Vertex: " + std::to_string(i) + " 1 2 3\n";
+      return text;
+    }();
+    Write(folder / "vertices.qfa", vertices);
+  }
   const auto before = Contents(folder);
   const ChildRun run = RunQf(folder, c);
   EXPECT_LT(run.seconds, kSeconds);
@@ -283,6 +290,12 @@ const HostileCase kCases[] = {
      "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
      0,
      true},
+    {"RenderPngSpecialTexels",
+     {"render", "--scene", "special_texels.qfa", "--png", "o.png"},
+     0,
+     "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
+     0,
+     true},
     // Textures that ask for a gigabyte each stay under the budget, and say so.
     {"CheckHugeTextures", {"check", "huge_textures.qfa"}, 1, HugeOverSide("")},
     {"CheckHugeTexturesSideRaised",
@@ -370,5 +383,66 @@ const HostileCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, Hostile, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// 100 MB of junk lines (about 3.3 million warnings), made once.
+class HostileJunk : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = fs::temp_directory_path() / ("qf_hostile_junk_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    std::ofstream out(folder_ / "junk.qfa", std::ios::binary);
+    std::string block;
+    for (int i = 0; i < 1000; ++i) block += "junk" + std::to_string(i) + " and more words here\n";
+    for (size_t written = 0; written < size_t{100} << 20; written += block.size()) out << block;
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+  // Starts qf check on the junk with stderr to a file.
+  static pid_t StartCheck() {
+    const pid_t child = fork();
+    if (child == 0) {
+      dup2(open("/dev/null", O_WRONLY), 1);
+      dup2(open((folder_ / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+      execl(QF_BINARY, QF_BINARY, "check", (folder_ / "junk.qfa").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return child;
+  }
+
+  static fs::path folder_;
+};
+
+fs::path HostileJunk::folder_;
+
+// qf check keeps no warning once it is written: its peak memory on the junk
+// is that of a small file. Measured as the child's peak resident set, not
+// timed.
+TEST_F(HostileJunk, CheckStaysUnderFiftyMegabytes) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' own memory is no measure of qf's";
+  const pid_t child = StartCheck();
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_LT(usage.ru_maxrss, 50 * 1024) << "peak resident set in KiB";
+}
+
+// SIGTERM in the middle of the load ends it at once, with the line it
+// reached and exit status 2.
+TEST_F(HostileJunk, SigtermEndsTheLoadPromptly) {
+  const pid_t child = StartCheck();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
+  kill(child, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - asked;
+  EXPECT_LT(took.count(), 1.0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  const std::string err = Read(folder_ / "err");
+  EXPECT_TRUE(std::regex_search(
+      err, std::regex("\nqf check: [^\n]*junk\\.qfa: the reading stopped at line [0-9]+: interrupted\n$")))
+      << err.substr(err.size() > 300 ? err.size() - 300 : 0);
+}
 
 }  // namespace
