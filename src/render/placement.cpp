@@ -215,6 +215,57 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
   return bound;
 }
 
+// The radius the fitted sphere is given. A sphere of radius r at distance d
+// is seen across 2 f tan(asin(r / d)) pixels, not 2 f r / d: for 80 % of the
+// 360 rows, 288 pixels with the focal length of 200, tan(asin(r / d)) is
+// 0.72, so r = d sin(atan(0.72)) - about 812 at kFitDistance.
+double SeenRadius() {
+  return kFitDistance * std::sin(std::atan(144.0 / 200.0));
+}
+
+// Moves every position so that the point the scene's bound is centred on
+// becomes the registry's own origin: a scene far from it would otherwise
+// keep large positions, and the registry's transform of them (its rotation,
+// or a scale that grows them) would wrap before its translation brings them
+// back. The lattices' origins move (and any node with no owner), so every
+// turning lattice still turns about its own origin.
+void Recentre(DataQF& scene, const Point& centre) {
+  Chain chain(scene);
+  const Placed& root = chain.Of(&scene);
+  const Matrix& m = root.matrix;
+  // The registry takes a position p to p M + world: solve p M = centre - world.
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::fabs(det) < 1e-12) return;
+  const double q[3] = {centre.x - root.world.x, centre.y - root.world.y, centre.z - root.world.z};
+  double p[3];
+  for (int i = 0; i < 3; ++i) {
+    // Cramer's rule on the rows of M: p = q M^-1.
+    Matrix r = m;
+    for (int k = 0; k < 3; ++k) r[i][k] = q[k];
+    p[i] = (r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+            r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+            r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0])) /
+           det;
+  }
+  const auto shift = [](Coord value, double by) {
+    return static_cast<Coord>(std::clamp(std::lround(value - by), -32767L, 32767L));
+  };
+  const auto move = [&](VertexQF* o, bool root) {
+    o->x = shift(o->x, p[0]), o->y = shift(o->y, p[1]), o->z = shift(o->z, p[2]);
+    o->mx = shift(o->mx, p[0]), o->my = shift(o->my, p[1]), o->mz = shift(o->mz, p[2]);
+    if (root) o->wx = shift(o->wx, q[0]), o->wy = shift(o->wy, q[1]), o->wz = shift(o->wz, q[2]);
+  };
+  for (Frame<LatticeQF>* lattice = scene.lattices; lattice != nullptr; lattice = lattice->Next()) {
+    LatticeQF& l = *lattice->item;
+    if (l.owner == &scene || l.owner == nullptr) move(l.origin, l.owner == nullptr);
+    for (Frame<MeshQF>* mesh = l.meshes; mesh != nullptr; mesh = mesh->Next()) {
+      if (mesh->item->owner == nullptr) move(mesh->item->origin, true);
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<LatticeQF*> TurningLattices(DataQF& scene, const std::string& name) {
@@ -230,14 +281,16 @@ std::vector<LatticeQF*> TurningLattices(DataQF& scene, const std::string& name) 
 
 FitResult FitScene(DataQF& scene, const std::vector<LatticeQF*>& turning) {
   FitResult result;
-  const Bound bound = SceneBound(scene, turning);
+  Bound bound = SceneBound(scene, turning);
   if (!bound.any) {
     result.why = "the scene has no vertices to fit";
     return result;
   }
+  Recentre(scene, bound.centre);
+  bound = SceneBound(scene, turning);
   // A point has no size: it is shown at the distance of a sphere of radius 1.
   const double radius = std::max(bound.radius, 1.0);
-  double factor = kFitRadius / radius;
+  double factor = SeenRadius() / radius;
   // Origins far from the geometry must stay in range too.
   const double reach = bound.reach * factor;
   if (reach + kFitDistance > kFitReach) factor *= (kFitReach - kFitDistance) / (reach + kFitDistance);
