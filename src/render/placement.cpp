@@ -101,6 +101,50 @@ double Stretch(const MorphQF& node) {
   return low > 0 ? high / low : 1.0;
 }
 
+double LargestScale(const MorphQF& node) {
+  return std::max({std::fabs(node.scaleX), std::fabs(node.scaleY), std::fabs(node.scaleZ)});
+}
+
+double Length(const Point& p) {
+  return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
+bool Plain(const MorphQF& node) {
+  return node.angleX == 0 && node.angleY == 0 && node.angleZ == 0 && node.scaleX == 1.0f &&
+         node.scaleY == 1.0f && node.scaleZ == 1.0f;
+}
+
+// How far a turning lattice's vertices can stand from its origin at any
+// angle of the turn, given how far they stand now. With equal scales a turn
+// keeps every distance. Otherwise: the lattice's own matrix is R S, the turn
+// and then the scales, and a mesh hung straight off it places the vertex v
+// of a mesh with origin o at o A R S + v A R S M from the lattice's origin
+// (A the chain above the lattice, M the mesh's own matrix), which at any R
+// is at most (|o A| + |v A| m) s, s and m the largest scales of the lattice
+// and of the mesh; |(o + v) A| s when the mesh has no turn or scale of its
+// own. Scales of 0 lose what the distance now would tell: this bound does
+// not need it. Meshes hung off meshes fall back on the ratio of the scales.
+double SweepRadius(Chain& chain, const LatticeQF& lattice, double now) {
+  const double high = LargestScale(lattice);
+  const double low =
+      std::min({std::fabs(lattice.scaleX), std::fabs(lattice.scaleY), std::fabs(lattice.scaleZ)});
+  if (low == high || lattice.owner == nullptr) return now;
+  const Matrix above = chain.Of(lattice.owner).matrix;
+  double radius = 0;
+  for (Frame<MeshQF>* node = lattice.meshes; node != nullptr; node = node->Next()) {
+    const MeshQF& mesh = *node->item;
+    if (mesh.owner != &lattice) return now * Stretch(lattice);
+    const Point o = Through(above, mesh.origin->mx, mesh.origin->my, mesh.origin->mz);
+    for (Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
+      const Point at = Through(above, v->item->mx, v->item->my, v->item->mz);
+      const double r = Plain(mesh) ? Length({o.x + at.x, o.y + at.y, o.z + at.z})
+                                   : Length(o) + Length(at) * LargestScale(mesh);
+      radius = std::max(radius, r * high);
+    }
+  }
+  return radius;
+}
+
 // Calls f(position) for every vertex of the lattice in camera space.
 template <class F>
 void ForEachVertex(Chain& chain, const LatticeQF& lattice, F f) {
@@ -197,8 +241,9 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
       }
     });
     if (turns && any) {
-      sweeps.push_back({pivot, radius * Stretch(lattice)});
-      grow(pivot, radius * Stretch(lattice));
+      radius = SweepRadius(chain, lattice, radius);
+      sweeps.push_back({pivot, radius});
+      grow(pivot, radius);
     }
     for (Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
       origins.push_back(chain.Of(mesh->item).world);

@@ -83,19 +83,29 @@ void PrintTo(const Case& c, std::ostream* out) {
 // centre at its depth of 1390: 2 * 200 * 806.6 / 1390 = 232 pixels apart,
 // and each rectangle holds its origin. Less 2, 230.
 //
+// A lattice's scales apply after its turn, along the camera's axes. A cube
+// of half-side 100 under Scale: 0.25 1 4 reaches |(100, 100, 100)| * 4 = 692.8
+// at most from its origin at any angle, so it is fitted by 812.2 / 692.8 to a
+// half-side of 117.2; its rows see only the unscaled y, at least the 117.2 of
+// its inscribed sphere, at a depth of at most 1390 + 812.2: 2 * 200 * 117.2 /
+// 2202.2 = 21.3, less 2, 19. Scale: 0 1 1 and Scale: 1 1 0 reach |(100, 100,
+// 100)| = 173.2, fitted to a half-side of 468.9: with y unscaled the rows see
+// at least 2 * 200 * 468.9 / 2202.2 = 85.2 (83), and flattened into the plane
+// at depth 1390, 2 * 200 * 468.9 / 1390 = 134.9 (132).
+//
 // A flat triangle is seen edge-on at some angles, and a cube circling far
-// from the origin it turns about is small: no least for them. A lattice with
-// unequal scales is fitted by the bound of its largest to its smallest scale
-// (16 here), which is far more than its turn needs: it is small too.
+// from the origin it turns about is small: no least for them.
 constexpr int kMost = 288 + 2;
 const Case kCases[] = {
-    {"unit_cube.qfa", 141, kMost},     // half-side 1
-    {"huge_cube.qfa", 141, kMost},     // half-side 30000
-    {"far_origin.qfa", 141, kMost},    // half-side 200 about an origin at (20000, -20000, 15000)
-    {"tiny_triangle.qfa", 0, kMost},   // corners at +-1
-    {"far_vertices.qfa", 0, kMost},    // half-side 200 at (20000, -20000, 15000), turning about 0
-    {"two_lattices.qfa", 230, kMost},  // Tazu turns, Pier stays
-    {"unequal_scales.qfa", 0, kMost},  // Scale: 0.25 1 4
+    {"unit_cube.qfa", 141, kMost},      // half-side 1
+    {"huge_cube.qfa", 141, kMost},      // half-side 30000
+    {"far_origin.qfa", 141, kMost},     // half-side 200 about an origin at (20000, -20000, 15000)
+    {"tiny_triangle.qfa", 0, kMost},    // corners at +-1
+    {"far_vertices.qfa", 0, kMost},     // half-side 200 at (20000, -20000, 15000), turning about 0
+    {"two_lattices.qfa", 230, kMost},   // Tazu turns, Pier stays
+    {"unequal_scales.qfa", 19, kMost},  // Scale: 0.25 1 4
+    {"zero_z_scale.qfa", 132, kMost},   // Scale: 1 1 0
+    {"zero_x_scale.qfa", 83, kMost},    // Scale: 0 1 1
 };
 
 // Each case is a test of its own, so that a fatal failure ends just it.

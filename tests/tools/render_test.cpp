@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,33 @@ TEST(RenderCommand, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(left, std::vector<std::string>{"out"}) << c.option;
   }
   fs::remove_all(folder);
+}
+
+// A scene given as SCENE is fitted to the view: after any number of turns
+// every rectangle --bounds prints lies on the 480 x 360 surface. (After the
+// first turn a rectangle is still the -4..4 square of a lattice never drawn,
+// so the table starts at 2; the turn itself is checked frame by frame in the
+// placement tests.)
+TEST(RenderCommand, FittedScenesStayOnTheSurface) {
+  for (const char* scene : {"unit_cube", "huge_cube", "far_origin", "far_vertices", "tiny_triangle",
+                            "two_lattices", "unequal_scales", "no_vertices"}) {
+    for (const int turns : {2, 90, 180, 270, 360}) {
+      const std::string what = std::string(scene) + " after " + std::to_string(turns);
+      const QfRun run = RunQf("render data/placement/" + std::string(scene) + ".qfa --bounds --turns " +
+                              std::to_string(turns));
+      ASSERT_EQ(run.status, 0) << what << ": " << run.err;
+      std::istringstream lines(run.out);
+      std::string word, name;
+      int left = 0, top = 0, right = 0, bottom = 0, count = 0;
+      while (lines >> word >> name >> left >> top >> right >> bottom) {
+        ++count;
+        EXPECT_EQ(word, "bounds") << what;
+        EXPECT_TRUE(left >= 0 && top >= 0 && right <= 479 && bottom <= 359 && left <= right && top <= bottom)
+            << what << ": " << name << " " << left << " " << top << " " << right << " " << bottom;
+      }
+      EXPECT_EQ(count, std::string(scene) == "two_lattices" ? 2 : 1) << what;
+    }
+  }
 }
 
 }  // namespace
