@@ -101,6 +101,50 @@ double Stretch(const MorphQF& node) {
   return low > 0 ? high / low : 1.0;
 }
 
+double LargestScale(const MorphQF& node) {
+  return std::max({std::fabs(node.scaleX), std::fabs(node.scaleY), std::fabs(node.scaleZ)});
+}
+
+double Length(const Point& p) {
+  return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
+bool Plain(const MorphQF& node) {
+  return node.angleX == 0 && node.angleY == 0 && node.angleZ == 0 && node.scaleX == 1.0f &&
+         node.scaleY == 1.0f && node.scaleZ == 1.0f;
+}
+
+// How far a turning lattice's vertices can stand from its origin at any
+// angle of the turn, given how far they stand now. With equal scales a turn
+// keeps every distance. Otherwise: the lattice's own matrix is R S, the turn
+// and then the scales, and a mesh hung straight off it places the vertex v
+// of a mesh with origin o at o A R S + v A R S M from the lattice's origin
+// (A the chain above the lattice, M the mesh's own matrix), which at any R
+// is at most (|o A| + |v A| m) s, s and m the largest scales of the lattice
+// and of the mesh; |(o + v) A| s when the mesh has no turn or scale of its
+// own. Scales of 0 lose what the distance now would tell: this bound does
+// not need it. Meshes hung off meshes fall back on the ratio of the scales.
+double SweepRadius(Chain& chain, const LatticeQF& lattice, double now) {
+  const double high = LargestScale(lattice);
+  const double low =
+      std::min({std::fabs(lattice.scaleX), std::fabs(lattice.scaleY), std::fabs(lattice.scaleZ)});
+  if (low == high || lattice.owner == nullptr) return now;
+  const Matrix above = chain.Of(lattice.owner).matrix;
+  double radius = 0;
+  for (Frame<MeshQF>* node = lattice.meshes; node != nullptr; node = node->Next()) {
+    const MeshQF& mesh = *node->item;
+    if (mesh.owner != &lattice) return now * Stretch(lattice);
+    const Point o = Through(above, mesh.origin->mx, mesh.origin->my, mesh.origin->mz);
+    for (Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
+      const Point at = Through(above, v->item->mx, v->item->my, v->item->mz);
+      const double r = Plain(mesh) ? Length({o.x + at.x, o.y + at.y, o.z + at.z})
+                                   : Length(o) + Length(at) * LargestScale(mesh);
+      radius = std::max(radius, r * high);
+    }
+  }
+  return radius;
+}
+
 // Calls f(position) for every vertex of the lattice in camera space.
 template <class F>
 void ForEachVertex(Chain& chain, const LatticeQF& lattice, F f) {
@@ -197,8 +241,9 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
       }
     });
     if (turns && any) {
-      sweeps.push_back({pivot, radius * Stretch(lattice)});
-      grow(pivot, radius * Stretch(lattice));
+      radius = SweepRadius(chain, lattice, radius);
+      sweeps.push_back({pivot, radius});
+      grow(pivot, radius);
     }
     for (Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
       origins.push_back(chain.Of(mesh->item).world);
@@ -213,6 +258,57 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
   bound.reach = bound.radius;
   for (const Point& p : origins) bound.reach = std::max(bound.reach, Distance(p, bound.centre));
   return bound;
+}
+
+// The radius the fitted sphere is given. A sphere of radius r at distance d
+// is seen across 2 f tan(asin(r / d)) pixels, not 2 f r / d: for 80 % of the
+// 360 rows, 288 pixels with the focal length of 200, tan(asin(r / d)) is
+// 0.72, so r = d sin(atan(0.72)) - about 812 at kFitDistance.
+double SeenRadius() {
+  return kFitDistance * std::sin(std::atan(144.0 / 200.0));
+}
+
+// Moves every position so that the point the scene's bound is centred on
+// becomes the registry's own origin: a scene far from it would otherwise
+// keep large positions, and the registry's transform of them (its rotation,
+// or a scale that grows them) would wrap before its translation brings them
+// back. The lattices' origins move (and any node with no owner), so every
+// turning lattice still turns about its own origin.
+void Recentre(DataQF& scene, const Point& centre) {
+  Chain chain(scene);
+  const Placed& root = chain.Of(&scene);
+  const Matrix& m = root.matrix;
+  // The registry takes a position p to p M + world: solve p M = centre - world.
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::fabs(det) < 1e-12) return;
+  const double q[3] = {centre.x - root.world.x, centre.y - root.world.y, centre.z - root.world.z};
+  double p[3];
+  for (int i = 0; i < 3; ++i) {
+    // Cramer's rule on the rows of M: p = q M^-1.
+    Matrix r = m;
+    for (int k = 0; k < 3; ++k) r[i][k] = q[k];
+    p[i] = (r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+            r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+            r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0])) /
+           det;
+  }
+  const auto shift = [](Coord value, double by) {
+    return static_cast<Coord>(std::clamp(std::lround(value - by), -32767L, 32767L));
+  };
+  const auto move = [&](VertexQF* o, bool root) {
+    o->x = shift(o->x, p[0]), o->y = shift(o->y, p[1]), o->z = shift(o->z, p[2]);
+    o->mx = shift(o->mx, p[0]), o->my = shift(o->my, p[1]), o->mz = shift(o->mz, p[2]);
+    if (root) o->wx = shift(o->wx, q[0]), o->wy = shift(o->wy, q[1]), o->wz = shift(o->wz, q[2]);
+  };
+  for (Frame<LatticeQF>* lattice = scene.lattices; lattice != nullptr; lattice = lattice->Next()) {
+    LatticeQF& l = *lattice->item;
+    if (l.owner == &scene || l.owner == nullptr) move(l.origin, l.owner == nullptr);
+    for (Frame<MeshQF>* mesh = l.meshes; mesh != nullptr; mesh = mesh->Next()) {
+      if (mesh->item->owner == nullptr) move(mesh->item->origin, true);
+    }
+  }
 }
 
 }  // namespace
@@ -230,14 +326,16 @@ std::vector<LatticeQF*> TurningLattices(DataQF& scene, const std::string& name) 
 
 FitResult FitScene(DataQF& scene, const std::vector<LatticeQF*>& turning) {
   FitResult result;
-  const Bound bound = SceneBound(scene, turning);
+  Bound bound = SceneBound(scene, turning);
   if (!bound.any) {
     result.why = "the scene has no vertices to fit";
     return result;
   }
+  Recentre(scene, bound.centre);
+  bound = SceneBound(scene, turning);
   // A point has no size: it is shown at the distance of a sphere of radius 1.
   const double radius = std::max(bound.radius, 1.0);
-  double factor = kFitRadius / radius;
+  double factor = SeenRadius() / radius;
   // Origins far from the geometry must stay in range too.
   const double reach = bound.reach * factor;
   if (reach + kFitDistance > kFitReach) factor *= (kFitReach - kFitDistance) / (reach + kFitDistance);

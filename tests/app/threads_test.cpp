@@ -7,10 +7,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "app/app_window.h"
 #include "kit/application.h"
@@ -24,6 +29,38 @@ using Clock = std::chrono::steady_clock;
 // the benchmarks. A loaded two-core machine under a sanitizer takes seconds.
 constexpr auto kNoHang = std::chrono::seconds(20);
 using namespace std::chrono_literals;
+
+// Ends the test binary with a message when what it watches has not ended
+// by the deadline: a close that hangs fails within seconds instead of
+// waiting for the test runner's timeout.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::seconds limit, std::string what)
+      : what_(std::move(what)), thread_([this, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+            std::fprintf(stderr, "threads_test: %s did not end within %lld s\n", what_.c_str(),
+                         static_cast<long long>(limit.count()));
+            std::fflush(stderr);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // Runs from the fixture folder, as the viewer runs from the assets.
 class ThreadedView : public ::testing::Test {
@@ -82,7 +119,11 @@ TEST_F(ThreadedView, RunsAndClosesCleanlyManyTimes) {
           break;
       }
     });
-    app.Run();
+    {
+      // The turns may take their 10 s, then closing its kNoHang.
+      const Watchdog watchdog(10s + kNoHang, "round " + std::to_string(round) + "'s run");
+      app.Run();
+    }
     const auto took = Clock::now() - asked;
     closer.join();
     EXPECT_TRUE(turned) << "round " << round;
@@ -99,6 +140,7 @@ TEST_F(ThreadedView, SignalBeforeRunQuitsAtOnce) {
     auto* window = new WindQF();
     window->Show();
     kill(getpid(), signal);
+    const Watchdog watchdog(kNoHang, "the run after signal " + std::to_string(signal));
     app.Run();
     EXPECT_TRUE(app.Windows().empty());
   }
@@ -183,7 +225,10 @@ TEST_F(ThreadedView, ClosesWhenTheDisplayStopsPresenting) {
     asked = Clock::now();
     window->PostMessage(B_QUIT_REQUESTED);
   });
-  app.Run();
+  {
+    const Watchdog watchdog(kNoHang, "the run with a display that never presents");
+    app.Run();
+  }
   closer.join();
   EXPECT_LT(Clock::now() - asked, kNoHang);
 }

@@ -237,6 +237,18 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   ASSERT_NE(view_->renderer->FindLattice("Pier"), nullptr);
   view_->Turn();
   view_->Turn();
+  // Pier has no vertices: nothing is drawn, and both the compose bitmap and
+  // the window hold the plain colour, (51, 51, 102), everywhere.
+  constexpr uint32_t kPlain = 0xff333366;
+  for (int y = 0; y < 361; ++y) {
+    for (int x = 0; x < 481; ++x) {
+      if (x < 480 && y < 360) {
+        ASSERT_EQ(Index8(*view_->renderBitmap, x, y), 255) << x << ", " << y;
+        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), kPlain) << x << ", " << y;
+      }
+      ASSERT_EQ(Pixel32(window_->Screen(), x, y), kPlain) << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(BadFilesTest, SmallerBackgroundIsCopiedAsFarAsItGoes) {
@@ -252,7 +264,33 @@ TEST_F(BadFilesTest, SmallerBackgroundIsCopiedAsFarAsItGoes) {
       ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), expected) << x << ", " << y;
     }
   }
-  for (int turn = 0; turn < 5; ++turn) view_->Turn();
+  // Each turn restores the 37 x 23 corner under the last rectangles and lays
+  // the new frame over it. Beyond the corner there is no background to bring
+  // back, so what a pixel there holds once a rectangle has left it is not
+  // held here; every other pixel is.
+  const BBitmap& compose = *view_->composeBitmap;
+  const auto corner = [](int x, int y) { return x < 37 && y < 23; };
+  std::vector<bool> touched(480 * 360, false);
+  int drawn = 0;
+  for (int turn = 1; turn <= 5; ++turn) {
+    const std::vector<PixelRect> before = Rects();
+    view_->Turn();
+    const std::vector<PixelRect> after = Rects();
+    for (int y = 0; y < 360; ++y) {
+      for (int x = 0; x < 480; ++x) {
+        const bool now = Inside(after, x, y);
+        if (now || Inside(before, x, y)) touched[y * 480 + x] = true;
+        const uint32_t under = corner(x, y) ? Pixel32(*view_->background, x, y) : 0u;
+        if (now && Index8(*view_->renderBitmap, x, y) != 255) {
+          ++drawn;
+          ASSERT_EQ(Pixel32(compose, x, y), Over(x, y, under)) << "turn " << turn << " at " << x << ", " << y;
+        } else if ((now && corner(x, y)) || !touched[y * 480 + x] || (Inside(before, x, y) && corner(x, y))) {
+          ASSERT_EQ(Pixel32(compose, x, y), under) << "turn " << turn << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+  EXPECT_GT(drawn, 0);
 }
 
 }  // namespace

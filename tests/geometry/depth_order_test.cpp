@@ -157,9 +157,14 @@ TEST(Plane, LargeCoordinatesAreExact) {
   probe.wx = 30000;
   probe.wy = 30000;
   probe.wz = 100;
-  const int64_t expected = plane.nx * 30000 + plane.ny * 30000 + plane.nz * 100 + plane.d;
-  EXPECT_EQ(plane.Side(probe), expected);
-  EXPECT_GT(plane.d > 0 ? plane.d : -plane.d, int64_t{1} << 32);
+  // By hand: P1 - P0 = (60000, 0, 0) and P2 - P0 = (30000, 60000, 2000), so
+  // n = (0, -120 000 000, 3 600 000 000) and d = -(n . P0) = -111 600 000 000 000.
+  EXPECT_EQ(plane.nx, 0);
+  EXPECT_EQ(plane.ny, -120000000);
+  EXPECT_EQ(plane.nz, 3600000000);
+  EXPECT_EQ(plane.d, -111600000000000);
+  // n . probe + d = -3 600 000 000 000 + 360 000 000 000 - 111 600 000 000 000.
+  EXPECT_EQ(plane.Side(probe), -114840000000000);
 }
 
 // Painters exchanges a neighbouring pair only when b lies at a's greatest

@@ -21,8 +21,10 @@ TEST(Data, PlacementIsNegated) {
   EXPECT_EQ(data.angleX, 340);
   data.Scale(2, 2, 2);
   EXPECT_EQ(data.scaleX, 1.0f);
-  data.Translate(-32768, 0, 0);  // the negation wraps in 16 bits
-  EXPECT_EQ(data.origin->mx, Low16(-60 - 32768));
+  // The negation of -32768 wraps to -32768 in 16 bits, and -60 - 32768 =
+  // -32828 wraps to 32708.
+  data.Translate(-32768, 0, 0);
+  EXPECT_EQ(data.origin->mx, 32708);
 }
 
 TEST(Data, LatticesByNameFirstCreatedWins) {

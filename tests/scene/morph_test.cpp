@@ -163,8 +163,12 @@ TEST(Morph, ProductsWrapIn32Bits) {
   node.Morph();
   VertexQF v(30000, 0, 0);
   node.Transform(&v);
-  const int32_t wrapped = WrapMul(30000, 7680000);
-  EXPECT_EQ(v.tx, Low16(FixedToInt(wrapped)));
+  // 30000 * 7 680 000 = 230 400 000 000, which is 2 766 733 312 modulo 2^32,
+  // -1 528 233 984 as a signed 32-bit value; shifted right by 8 that is
+  // -5 969 664, whose low 16 bits read -5 888.
+  EXPECT_EQ(v.tx, -5888);
+  EXPECT_EQ(v.ty, 0);
+  EXPECT_EQ(v.tz, 0);
 }
 
 TEST(Morph, MatrixMultiplyByIdentity) {
