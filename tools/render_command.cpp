@@ -30,7 +30,6 @@ constexpr const char* kProgram = "qf render";
 
 struct RenderOptions {
   ViewOptions view;
-  LoadLimitsQF limits;
   int turns = -1;  // -1: as many as the output asks for
   std::string surface;
   bool bounds = false;
@@ -198,9 +197,6 @@ int RunRender(RenderOptions& options) {
     std::cerr << kProgram << ": " << error << '\n';
     return 2;
   }
-  settings.maxSceneBytes = options.limits.sceneBytes;
-  settings.maxBackgroundBytes = options.limits.backgroundBytes;
-  settings.maxBackgroundPixels = options.limits.backgroundPixels;
   for (const CLI::Option* given :
        {options.pngOption, options.surfaceOption, options.gifOption, options.sequenceOption}) {
     if (given->count() > 0 && given->as<std::string>().empty()) {
@@ -241,7 +237,7 @@ int RunRender(RenderOptions& options) {
   }
 
   io::InputFile check;
-  if (!check.Open(settings.scene.c_str(), settings.maxSceneBytes)) {
+  if (!check.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
     Say(settings.scene, "cannot read the scene file: " + check.Error());
     return 2;
   }
@@ -256,7 +252,7 @@ int RunRender(RenderOptions& options) {
   RenderQF renderer(frame, "RenderQF", &bitmap);
   LoadReportQF report("qf render: ", settings.scene, std::cerr);
   renderer.listener = &report;
-  renderer.limits = options.limits;
+  renderer.limits = settings.limits;
   if (!LoadSceneFile(renderer, settings.scene.c_str())) {
     const std::string why = SceneLoadError(renderer);
     Say(settings.scene, why);
@@ -287,7 +283,6 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   CLI::App* app =
       qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");
   AddViewOptions(*app, options->view);
-  AddLimitOptions(*app, options->limits);
   app->add_option("--turns", options->turns,
                   "Turns of the animation to run (default 2 with --png, so that the picture shows the\n"
                   "scene; 1 otherwise)")

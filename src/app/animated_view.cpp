@@ -100,8 +100,8 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
   } else {
     std::string error;
     try {
-      background = ReadImageFile(settings_.background.c_str(), settings_.maxBackgroundBytes,
-                                 settings_.maxBackgroundPixels, &error);
+      background = ReadImageFile(settings_.background.c_str(), settings_.limits.backgroundBytes,
+                                 settings_.limits.backgroundPixels, &error);
     } catch (const std::bad_alloc&) {
       error = "out of memory while decoding it";
     }
@@ -138,7 +138,7 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
   const BRect r(0, 0, renderBitmap->Bounds().Width(), renderBitmap->Bounds().Height());
   scene->renderer = std::make_unique<RenderQF>(r, kRendererName, renderBitmap);
   io::InputFile check;
-  if (!check.Open(settings_.scene.c_str(), settings_.maxSceneBytes)) {
+  if (!check.Open(settings_.scene.c_str(), settings_.limits.sceneBytes)) {
     *why = "cannot read the scene file: " + check.Error();
     return false;
   }
@@ -147,6 +147,7 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
     // Texel files that cannot be read and limits hit are told, not lost.
     LoadNoteWriterQF notes(settings_.program + ": ", settings_.scene, std::cerr);
     scene->renderer->listener = &notes;
+    scene->renderer->limits = settings_.limits;
     const bool loaded = LoadSceneFile(*scene->renderer, settings_.scene.c_str());
     scene->renderer->listener = nullptr;
     if (!loaded) {

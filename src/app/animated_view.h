@@ -12,6 +12,7 @@
 #include "kit/color_map.h"
 #include "kit/kernel.h"
 #include "kit/view.h"
+#include "loader/limits.h"
 #include "render/render.h"
 #include "render/startup.h"
 
@@ -53,9 +54,8 @@ class ViewQF : public BView {
     // An image (JPEG or PNG); empty for a plain colour.
     std::string background = kBackgroundFile;
     uint32_t backgroundColor = kPlainBackground;
-    int64_t maxSceneBytes = int64_t{256} << 20;
-    int64_t maxBackgroundBytes = int64_t{64} << 20;
-    int64_t maxBackgroundPixels = int64_t{1} << 26;
+    // What loading the scene and the background may read and allocate.
+    LoadLimitsQF limits;
     // Fitted to the view (placement::FitScene) or placed as the demo is.
     bool fit = false;
     // Which lattices turn: false keeps the demo's rule (only "Tazu");

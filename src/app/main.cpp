@@ -75,7 +75,7 @@ int Run(int argc, char** argv) {
   // without what it cannot find, as it always has.
   if (!options.view.scene.empty() || !options.view.sceneFile.empty()) {
     io::InputFile scene;
-    if (!scene.Open(settings.scene.c_str(), settings.maxSceneBytes)) {
+    if (!scene.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
       std::cerr << "quillfen: " << settings.scene << ": " << scene.Error() << '\n';
       return 2;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/demo_files.h"
+#include "app/limit_options.h"
 #include "kit/color_map.h"
 
 namespace {
@@ -121,6 +122,7 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
           },
           "", "Color"));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
+  AddLimitOptions(app, options.limits);
 }
 
 bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
@@ -159,6 +161,7 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
     s.background.clear();
   }
   if (!options.background.empty()) s.background = options.background;
+  s.limits = options.limits;
   *settings = s;
   return true;
 }

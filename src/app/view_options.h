@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/animated_view.h"
+#include "loader/limits.h"
 
 // The options that say what is shown and how: the scene, its placement and
 // turn, and the background. The viewer and `qf render` both take them,
@@ -24,6 +25,9 @@ struct ViewOptions {
   std::string spin;
   std::string background;
   std::string backgroundColor;
+  // What the scene and the background may make the program read and
+  // allocate (app/limit_options.h).
+  LoadLimitsQF limits;
 };
 
 void AddViewOptions(CLI::App& app, ViewOptions& options);

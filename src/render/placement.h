@@ -15,13 +15,11 @@ namespace placement {
 // scene has one, and every lattice otherwise.
 std::vector<LatticeQF*> TurningLattices(DataQF& scene, const std::string& name);
 
-// How far a scene is fitted: the radius of its bounding sphere in camera
-// space and the distance of the sphere's centre from the viewer. The sphere
-// then fills about 80 % of the view's height, clear of the near plane and of
-// the 16-bit range at any angle of the turn.
-inline constexpr double kFitRadius = 1000.0;
-// With the focal length of 200 a sphere of radius 1000 at 1390 is 288 pixels
-// across: 80 % of the 360 rows.
+// How far a scene is fitted: the distance of its bounding sphere's centre
+// from the viewer. The sphere is given the radius (about 812) that is seen
+// across 288 pixels from there with the focal length of 200 - 80 % of the
+// view's 360 rows - clear of the near plane and of the 16-bit range at any
+// angle of the turn.
 inline constexpr double kFitDistance = 1390.0;
 // The fitted scene never reaches further from the viewer than this on any
 // axis, so that no camera-space coordinate can wrap.
@@ -37,7 +35,7 @@ struct FitResult {
 
 // Places a freshly loaded scene so that its bounding sphere - with every
 // turning lattice swept through all its angles about its own origin -
-// stands centred in the view at kFitDistance, kFitRadius in size. The
+// stands centred in the view at kFitDistance, 80 % of its height. The
 // scene is resized by scaling every position (vertices and origins), which
 // keeps its detail, and by the registry's scale where positions would leave
 // the 16-bit range; then the registry is moved. The turning lattices' and
