@@ -31,7 +31,8 @@ class BandPoolQF {
   void Run(int bands, Job job, void* context);
 
  private:
-  void Work(int index);
+  // Runs band index of every run after run number seen, until stopped.
+  void Work(int index, uint64_t seen);
   void Stop();
 
   std::vector<std::thread> threads;
