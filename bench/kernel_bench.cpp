@@ -77,7 +77,7 @@ void BM_Polygons(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["Mpx"] = benchmark::Counter(set.pixels * static_cast<double>(state.iterations()) / 1e6,
-                                               benchmark::Counter::kIsRate);
+                                             benchmark::Counter::kIsRate);
 }
 void PolygonArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "size", "plain"});
