@@ -20,7 +20,9 @@ void BandPoolQF::Resize(int count) {
   if (count == Size()) return;
   Stop();
   threads.reserve(static_cast<size_t>(count) - 1);
-  for (int i = 1; i < count; ++i) threads.emplace_back(&BandPoolQF::Work, this, i);
+  // A thread waits for the runs after the ones already made: the last run's
+  // job and bands are still set, and are not its to take up.
+  for (int i = 1; i < count; ++i) threads.emplace_back(&BandPoolQF::Work, this, i, generation);
 }
 
 void BandPoolQF::Run(int bands, Job work, void* argument) {
@@ -43,8 +45,7 @@ void BandPoolQF::Run(int bands, Job work, void* argument) {
   finished.wait(lock, [this] { return pending == 0; });
 }
 
-void BandPoolQF::Work(int index) {
-  uint64_t seen = 0;
+void BandPoolQF::Work(int index, uint64_t seen) {
   for (;;) {
     Job work = nullptr;
     void* argument = nullptr;

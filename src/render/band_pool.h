@@ -26,12 +26,13 @@ class BandPoolQF {
   void Resize(int count);
   int Size() const { return static_cast<int>(threads.size()) + 1; }
 
-  // Runs job(context, band) for band 0 to bands - 1, bands at most Size():
+  // Runs work(argument, band) for band 0 to bands - 1, bands at most Size():
   // band 0 on the caller, band i on thread i. Returns when every band is done.
-  void Run(int bands, Job job, void* context);
+  void Run(int bands, Job work, void* argument);
 
  private:
-  void Work(int index);
+  // Runs band index of every run after run number seen, until stopped.
+  void Work(int index, uint64_t seen);
   void Stop();
 
   std::vector<std::thread> threads;

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kMinBandRows = 8;
 // Below this many pixels of polygon boxes a frame is drawn on one thread:
 // waking the others costs more than they save.
-constexpr int64_t kThreadedPixels = 24 * 1024;
+constexpr int64_t kThreadedPixels = int64_t{24} * 1024;
 
 // A frame coordinate difference truncated toward zero to 32 bits, stored in
 // 16 bits.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "render/render.h"
 
@@ -31,13 +32,15 @@ inline LatticeQF* BuildGlobe(RenderQF& renderer, const char* name, int rows, int
 
   const double pi = 3.14159265358979;
   auto index = [columns](int r, int c) { return r * (columns + 1) + c; };
+  // The vertices by number, as the mesh's list holds them (each number once).
+  std::vector<VertexQF*> byNumber;
   for (int r = 0; r <= rows; ++r) {
     for (int c = 0; c <= columns; ++c) {
       const double lat = pi * r / rows - pi / 2, lon = 2 * pi * c / columns;
-      mesh->AddVertex(new VertexQF(static_cast<Coord>(radius * std::cos(lat) * std::cos(lon)),
-                                   static_cast<Coord>(radius * std::sin(lat)),
-                                   static_cast<Coord>(radius * std::cos(lat) * std::sin(lon))),
-                      index(r, c));
+      byNumber.push_back(new VertexQF(static_cast<Coord>(radius * std::cos(lat) * std::cos(lon)),
+                                      static_cast<Coord>(radius * std::sin(lat)),
+                                      static_cast<Coord>(radius * std::cos(lat) * std::sin(lon))));
+      mesh->AddVertex(byNumber.back(), index(r, c));
     }
   }
   int number = 0;
@@ -47,7 +50,7 @@ inline LatticeQF* BuildGlobe(RenderQF& renderer, const char* name, int rows, int
                               {index(r, c), index(r + 1, c + 1), index(r, c + 1)}};
       for (const auto& corners : quad) {
         auto* t = new TriangleQF();
-        for (int k : corners) t->AddVertex(mesh->vertices->Find(k)->item);
+        for (int k : corners) t->AddVertex(byNumber[static_cast<size_t>(k)]);
         t->AddTexture(textures[(r * 3) / rows]);
         mesh->AddTriangle(t, number++);
         renderer.RegisterTriangle(t);
