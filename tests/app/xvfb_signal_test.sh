@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The viewer on a real X server (Xvfb) ends promptly on SIGTERM while it
+# loads a million-triangle scene and while it draws that scene's first
+# frame, and refuses a FIFO as its scene at once.
+#
+#   xvfb_signal_test.sh QUILLFEN [LIMIT_MS]
+#
+# Exits 77 (skipped) when Xvfb or xdotool is missing, except under CI.
+set -euo pipefail
+
+quillfen=$1 limit_ms=${2:-200}
+for tool in Xvfb xdotool python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    if [ "${CI:-}" = true ]; then
+      echo "xvfb_signal_test: FAILED: $tool is not installed" >&2
+      exit 1
+    fi
+    echo "xvfb_signal_test: $tool is not installed; skipped"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid="" viewer_pid=""
+cleanup() {
+  [ -n "$viewer_pid" ] && kill -KILL "$viewer_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "xvfb_signal_test: FAILED: $*" >&2
+  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
+  exit 1
+}
+say() { echo "xvfb_signal_test: $*"; }
+now_ms() { date +%s%3N; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(cat "$work/display")"
+
+# A sphere of 708 x 708 quads: 1 002 528 triangles.
+python3 - "$work/globe.qfa" <<'PY'
+import math, sys
+n, r = 708, 3000
+out = ["Lattice: Tazu", "Mesh: Globe"]
+index = lambda i, j: i * (n + 1) + j + 1
+for i in range(n + 1):
+    t = math.pi * i / n
+    for j in range(n + 1):
+        p = 2 * math.pi * j / n
+        out.append("Vertex: %d %d %d %d" % (index(i, j), int(r * math.sin(t) * math.cos(p)),
+                                            int(r * math.cos(t)), int(r * math.sin(t) * math.sin(p))))
+out += ["Texture: 1", "Mode: kPolygon", "Color: 30", "End: Texture"]
+k = 1
+for i in range(n):
+    for j in range(n):
+        out.append("Triangle: %d %d %d %d 1" % (k, index(i, j), index(i + 1, j), index(i + 1, j + 1)))
+        out.append("Triangle: %d %d %d %d 1" % (k + 1, index(i, j), index(i + 1, j + 1), index(i, j + 1)))
+        k += 2
+out += ["End: Mesh", "Origin: 0 0 5000", "End: Lattice"]
+open(sys.argv[1], "w").write("\n".join(out) + "\n")
+PY
+
+window_up() { xdotool search --onlyvisible --name '^QF' >/dev/null 2>&1; }
+
+# Sends SIGTERM and wants exit 0 within the limit.
+term_and_time() {
+  local what=$1 begin end status=0
+  begin=$(now_ms)
+  kill -TERM "$viewer_pid"
+  wait "$viewer_pid" || status=$?
+  end=$(now_ms)
+  viewer_pid=""
+  [ "$status" -eq 0 ] || fail "$what: exit status $status after SIGTERM"
+  [ $((end - begin)) -le "$limit_ms" ] || fail "$what: ended $((end - begin)) ms after SIGTERM (limit $limit_ms ms)"
+  say "$what: exit 0, $((end - begin)) ms after SIGTERM"
+}
+
+# 1. While loading: the window is not up yet.
+"$quillfen" "$work/globe.qfa" 2>"$work/viewer.err" &
+viewer_pid=$!
+sleep 0.3
+window_up && fail "the window was up before the scene could have loaded; the load case proves nothing"
+term_and_time "while loading a million triangles"
+
+# 2. While drawing the first frame: the window comes up when the load is done
+# and the first frame starts at once.
+"$quillfen" "$work/globe.qfa" 2>"$work/viewer.err" &
+viewer_pid=$!
+for _ in $(seq 3000); do
+  window_up && break
+  kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended before its window came up"
+  sleep 0.01
+done
+window_up || fail "no window came up within 30 s"
+term_and_time "while drawing the first frame of a million triangles"
+
+# 3. A FIFO is no scene file: refused at once, nothing waits for a writer.
+mkfifo "$work/fifo.qfa"
+begin=$(now_ms)
+status=0
+"$quillfen" "$work/fifo.qfa" 2>"$work/viewer.err" || status=$?
+end=$(now_ms)
+[ "$status" -eq 2 ] || fail "a FIFO as the scene: exit status $status, not 2"
+grep -q "fifo.qfa: is a FIFO, not a regular file" "$work/viewer.err" || fail "a FIFO as the scene: no cause given"
+[ $((end - begin)) -le "$limit_ms" ] || fail "a FIFO as the scene took $((end - begin)) ms"
+say "a FIFO as the scene: exit 2 with its cause after $((end - begin)) ms"
+say "passed"
