@@ -1,6 +1,8 @@
 // qf: the QuillFen command-line tool. Checks, dumps and renders scene files
 // without a window.
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -89,7 +91,15 @@ int Run(int argc, char** argv) {
   for (const Command& command : commands) {
     if (!command.app->parsed()) continue;
     try {
-      return command.run();
+      const int status = command.run();
+      // What went to standard output must have arrived (a closed pipe, a
+      // full disk).
+      if (std::fflush(stdout) != 0 || !std::cout.flush()) {
+        std::cerr << "qf " << command.app->get_name() << ": standard output: " << std::strerror(errno)
+                  << '\n';
+        return 2;
+      }
+      return status;
     } catch (const std::bad_alloc&) {
       std::cerr << "qf " << command.app->get_name() << ": out of memory\n";
       return 2;

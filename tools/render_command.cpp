@@ -155,6 +155,8 @@ int Interrupted() {
 // an animation of --frames turns from there.
 int RunView(const RenderOptions& options, const ViewQF::Settings& settings, int turns) {
   HeadlessViewerQF viewer(settings);
+  // The view has said why; a picture of what it could not load is no success.
+  if (!viewer.view->LoadFailure().empty()) return 2;
   const bool animation = !options.gif.empty() || !options.pngSequence.empty();
   const int last = animation ? turns + options.frames - 1 : turns;
   const BBitmap& screen = viewer.Screen();
@@ -250,6 +252,7 @@ int RunRender(RenderOptions& options) {
   const BRect frame(0, 0, kWidth - 1, kHeight - 1);
   BBitmap bitmap(frame, B_CMAP8, true, true);
   RenderQF renderer(frame, "RenderQF", &bitmap);
+  renderer.SetThreads(settings.threads);
   LoadReportQF report("qf render: ", settings.scene, std::cerr);
   renderer.listener = &report;
   renderer.limits = settings.limits;

@@ -114,7 +114,10 @@ ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
 
   Scene scene;
   std::string why;
-  if (!LoadScene(&scene, &why)) Say(settings_.scene, why + "; nothing turns");
+  if (!LoadScene(&scene, &why)) {
+    Say(settings_.scene, why + "; nothing turns");
+    loadFailure_ = why;
+  }
   PlaceScene(&scene);
   Adopt(std::move(scene));
   paused_ = false;
@@ -137,6 +140,7 @@ void ViewQF::Say(const std::string& file, const std::string& message) const {
 bool ViewQF::LoadScene(Scene* scene, std::string* why) {
   const BRect r(0, 0, renderBitmap->Bounds().Width(), renderBitmap->Bounds().Height());
   scene->renderer = std::make_unique<RenderQF>(r, kRendererName, renderBitmap);
+  scene->renderer->SetThreads(settings_.threads);
   io::InputFile check;
   if (!check.Open(settings_.scene.c_str(), settings_.limits.sceneBytes)) {
     *why = "cannot read the scene file: " + check.Error();

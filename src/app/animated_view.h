@@ -56,6 +56,9 @@ class ViewQF : public BView {
     uint32_t backgroundColor = kPlainBackground;
     // What loading the scene and the background may read and allocate.
     LoadLimitsQF limits;
+    // Threads that draw a frame, in bands; the bytes are the same for any
+    // count.
+    int threads = 1;
     // Fitted to the view (placement::FitScene) or placed as the demo is.
     bool fit = false;
     // Which lattices turn: false keeps the demo's rule (only "Tazu");
@@ -122,6 +125,9 @@ class ViewQF : public BView {
   // restart): a screenshot equals `qf render --png --turns N` of it.
   int64_t Turns() const { return turns_; }
   bool Paused() const { return paused_.load(); }
+  // Why the scene the view started with could not be loaded whole; empty
+  // when it was.
+  const std::string& LoadFailure() const { return loadFailure_; }
 
   thread_id thread = -1;
   std::atomic<bool> running{true};
@@ -168,6 +174,7 @@ class ViewQF : public BView {
   int pauseAfter_ = -1;  // turns before a --paused start pauses
   bool stats_ = false;
   std::string reloadFailure_;
+  std::string loadFailure_;
   std::vector<Coord> startAngles_;  // x, y, z of each turning lattice
   Coord startDepth_ = 0;            // the registry origin's z, before zooming
   double distance_ = 0;             // of what the view looks at, for zooming

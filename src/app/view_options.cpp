@@ -122,6 +122,10 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
           },
           "", "Color"));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
+  app.add_option("--threads", options.threads,
+                 "Threads that draw a frame, in bands (the same bytes for any count; default: the viewer\n"
+                 "takes up to 4, qf render 1)")
+      ->check(WholeNumber(1, 64));
   AddLimitOptions(app, options.limits);
 }
 
@@ -162,6 +166,7 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
   }
   if (!options.background.empty()) s.background = options.background;
   s.limits = options.limits;
+  if (options.threads > 0) s.threads = options.threads;
   *settings = s;
   return true;
 }

@@ -28,6 +28,8 @@ struct ViewOptions {
   // What the scene and the background may make the program read and
   // allocate (app/limit_options.h).
   LoadLimitsQF limits;
+  // 0: as the program picks.
+  int threads = 0;
 };
 
 void AddViewOptions(CLI::App& app, ViewOptions& options);

@@ -327,6 +327,13 @@ const HostileCase kCases[] = {
      2,
      "~qf dump: vertices\\.qfa: (the reading stopped at line [0-9]+: )?out of memory\\n",
      int64_t{40} << 20},
+    // The picture follows the load: a scene that could not be loaded whole
+    // gives no PNG and no success.
+    {"RenderPngOutOfMemory",
+     {"render", "--scene", "vertices.qfa", "--png", "keep.pgm"},
+     2,
+     "~qf render: vertices\\.qfa: cannot read the scene file to its end: out of memory; nothing turns\\n",
+     int64_t{40} << 20},
     {"RenderOutOfMemory",
      {"render", "--scene", "vertices.qfa", "--surface", "keep.pgm"},
      2,

@@ -148,3 +148,27 @@ TEST(ExitStatusDisplay, ADisplayThatCannotBeOpenedIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// What went to standard output must arrive: a full disk or a closed pipe is
+// a message and exit 2, not a silent success (and no death by SIGPIPE).
+TEST(ExitStatusOutput, AFullDiskOrAClosedPipeIsAnError) {
+  const std::string base =
+      std::filesystem::temp_directory_path() / ("exit_output_" + std::to_string(getpid()));
+  const auto run = [&](const std::string& arguments, const std::string& then) {
+    const std::string command =
+        std::string("'") + QF_BINARY + "' " + arguments + " 2> '" + base + ".err' " + then;
+    const int status = std::system(("bash -c \"" + command + "; exit \\${PIPESTATUS[0]}\"").c_str());
+    std::ifstream in(base + ".err");
+    const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(base + ".err");
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, err);
+  };
+  EXPECT_EQ(run("dump " QF_ASSETS "/circumvent.qfa", "> /dev/full"),
+            std::make_pair(2, std::string("qf dump: standard output: No space left on device\n")));
+  EXPECT_EQ(run("render --turns 0 --surface -", "| head -c 4 > /dev/null"),
+            std::make_pair(2, std::string("qf render: -: cannot write the surface: Broken pipe\n")));
+}
+
+}  // namespace
