@@ -278,7 +278,8 @@ int32_t ViewQF::ThreadProcess() {
     if (!running) break;
     Turn();
   }
-  snooze(kLastTurnPause);
+  // A quit signal ends the program: no pause for a window that stays.
+  if (!io::InterruptRequested()) snooze(kLastTurnPause);
   return 0;
 }
 
