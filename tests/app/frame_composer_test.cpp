@@ -1,0 +1,93 @@
+// The frame composer (the page's turn) against the animated view in its
+// window: the same surface and the same screen, turn after turn.
+#include "render/frame_composer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/headless_viewer.h"
+#include "platform/translation/translation_utils.h"
+#include "render/startup.h"
+#include "support/pixels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  const char* folder;  // under the tests' folder; "" for the demo's assets
+  const char* background;
+};
+
+class FrameComposerTest : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    const std::string folder = GetParam().folder;
+    fs::current_path(folder.empty() ? fs::path(QF_ASSETS) : previous_ / folder);
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  fs::path previous_;
+};
+
+// The first rows and columns the two screens share differ at the first pixel
+// named, or "" when they agree.
+std::string Difference(const BBitmap& a, const BBitmap& b, int32_t width, int32_t height) {
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (Pixel32(a, x, y) != Pixel32(b, x, y))
+        return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+  }
+  return "";
+}
+
+TEST_P(FrameComposerTest, SurfaceAndScreenAreTheWindowsTurnAfterTurn) {
+  const char* background = GetParam().background;
+  HeadlessViewerQF viewer(background, startup::kSceneFile);
+
+  FrameComposerQF composer(startup::kSurfaceWidth, startup::kSurfaceHeight,
+                           std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(background, nullptr)));
+  ASSERT_TRUE(composer.Renderer().Load(startup::kSceneFile));
+  LatticeQF* lattice = startup::PlaceScene(composer.Renderer());
+  ASSERT_NE(lattice, nullptr);
+
+  const BBitmap& surface = composer.Surface();
+  for (int turn = 1; turn <= 120; ++turn) {
+    viewer.Turn();
+    startup::TurnLattice(lattice);
+    composer.Frame();
+    ASSERT_EQ(std::memcmp(surface.Bits(), viewer.view->renderBitmap->Bits(), surface.BitsLength()), 0)
+        << "surface, turn " << turn;
+    ASSERT_EQ(Difference(composer.Screen(), viewer.Screen(), surface.PixelWidth(), surface.PixelHeight()), "")
+        << "screen, turn " << turn;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, FrameComposerTest,
+                         ::testing::Values(Case{"Demo", "", "OxbelKiosk.jpeg"},
+                                           Case{"TwoLattices", "app/data", "OxbelKiosk.jpeg"},
+                                           Case{"NoBackground", "app/data", "missing.jpeg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrameComposer, PaintScreenTilesASmallBackgroundFromTheTopLeft) {
+  auto image = std::make_unique<BBitmap>(BRect(0, 0, 2, 1), B_RGB32);
+  for (int32_t y = 0; y < 2; ++y) {
+    for (int32_t x = 0; x < 3; ++x) SetPixel32(*image, x, y, 0xff000000u | static_cast<uint32_t>(y * 3 + x));
+  }
+  FrameComposerQF composer(7, 5, std::move(image));
+  for (int32_t y = 0; y < 5; ++y) {
+    for (int32_t x = 0; x < 7; ++x) {
+      EXPECT_EQ(Pixel32(composer.Screen(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
+          << x << ", " << y;
+    }
+  }
+}
+
+}  // namespace
