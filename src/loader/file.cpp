@@ -9,6 +9,7 @@
 
 #include "io/input_file.h"
 #include "io/interrupt.h"
+#include "loader/float_reader.h"
 #include "loader/scene_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
@@ -206,7 +207,7 @@ bool FileQF::ReadI32(int32_t& value) {
 bool FileQF::ReadF32(float& value) {
   ++argument;
   float number = 0.0f;
-  *stream >> number;
+  ReadFloat(*stream, number);
   // A number out of the float range leaves the largest float, one that is
   // no number leaves 0.
   if (stream->fail() && (number != 0.0f || !stream->eof())) {

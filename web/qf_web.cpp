@@ -1,0 +1,268 @@
+// The page's side of QuillFen: exported functions over the core and the kit
+// that web/quillfen.js calls. The page owns the canvas, the clock, the keys
+// and the pointer, fetches the files into the module's file system and
+// decodes the background; here the scene is loaded, turned and composed
+// exactly as the desktop view does it (FrameComposerQF), and the screen is
+// handed back as RGBA bytes for the canvas.
+//
+// Single-threaded: nothing here starts a thread, so the kit's locks are
+// never contended and the page needs no isolation headers to run.
+#include <emscripten/emscripten.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "loader/scene_warnings.h"
+#include "render/frame_composer.h"
+#include "render/startup.h"
+#include "scene/lattice.h"
+
+namespace {
+
+constexpr int32_t kWidth = startup::kSurfaceWidth;
+constexpr int32_t kHeight = startup::kSurfaceHeight;
+
+// One notch of the wheel moves the whole scene this far along the view.
+constexpr Coord kZoomStep = 8;
+
+struct PageQF {
+  std::unique_ptr<BBitmap> background;  // the page's decoded background, kept across loads
+  std::unique_ptr<FrameComposerQF> composer;
+  std::vector<LatticeQF*> turning;
+  Coord spin[3] = {1, 2, 1};
+  std::vector<uint8_t> canvas = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
+  std::string messages;
+  std::string texelNames;
+  int32_t turns = 0;
+};
+
+PageQF& Page() {
+  static PageQF page;
+  return page;
+}
+
+// Splits a path into its folder ("." when it has none) and its file name.
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Loads the scene with the current directory set to its folder, so that
+// its texel files are found beside it, as the desktop finds them.
+bool LoadBeside(FileQF& scene, const std::string& path) {
+  std::string folder;
+  std::string name;
+  SplitPath(path, folder, name);
+  char before[1024];
+  if (getcwd(before, sizeof before) == nullptr) std::strcpy(before, "/");
+  if (chdir(folder.c_str()) != 0) return false;
+  const bool loaded = scene.Load(name.c_str());
+  static_cast<void>(chdir(before));
+  return loaded;
+}
+
+// Names the texel files a scene reads, as its loader reads them.
+class TexelNamesQF : public ListenerQF {
+ public:
+  void Note(const NoteQF& note) override {
+    const bool prefix = std::strcmp(note.keyword, "Prefix:") == 0;
+    if (prefix && (note.kind == NoteQF::kCarried || note.kind == NoteQF::kTexelsMissing)) {
+      names += note.text;
+      names += '\n';
+    }
+  }
+  std::string names;
+};
+
+// The screen's 32-bit words (0xAARRGGBB) as the canvas's R, G, B, A bytes.
+void ScreenToCanvas(const BBitmap& screen, uint8_t* out) {
+  const auto* rows = static_cast<const uint8_t*>(screen.Bits());
+  for (int32_t y = 0; y < screen.PixelHeight(); ++y) {
+    const uint8_t* in = rows + static_cast<size_t>(y) * screen.BytesPerRow();
+    for (int32_t x = 0; x < screen.PixelWidth(); ++x, in += 4, out += 4) {
+      uint32_t word = 0;
+      std::memcpy(&word, in, 4);
+      out[0] = static_cast<uint8_t>(word >> 16);
+      out[1] = static_cast<uint8_t>(word >> 8);
+      out[2] = static_cast<uint8_t>(word);
+      out[3] = 255;
+    }
+  }
+}
+
+void TurnLattices(PageQF& page) {
+  for (LatticeQF* lattice : page.turning) lattice->Rotate(page.spin[0], page.spin[1], page.spin[2]);
+}
+
+std::unique_ptr<BBitmap> CopyOf(const BBitmap* image) {
+  if (image == nullptr) return nullptr;
+  auto copy = std::make_unique<BBitmap>(image->Bounds(), B_RGB32);
+  std::memcpy(copy->Bits(), image->Bits(), static_cast<size_t>(image->BitsLength()));
+  return copy;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The background: a width x height bitmap whose pixel memory the page fills
+// with the browser's decoded RGBA bytes, then hands over with
+// qf_background_ready. Null when the size is not a bitmap's.
+EMSCRIPTEN_KEEPALIVE uint8_t* qf_background_pixels(int32_t width, int32_t height) {
+  PageQF& page = Page();
+  page.background = std::make_unique<BBitmap>(
+      BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32);
+  if (!page.background->IsValid()) {
+    page.background.reset();
+    return nullptr;
+  }
+  return static_cast<uint8_t*>(page.background->Bits());
+}
+
+// R, G, B, A bytes become 32-bit words: B, G, R, A in memory, alpha 255.
+EMSCRIPTEN_KEEPALIVE void qf_background_ready() {
+  PageQF& page = Page();
+  if (page.background == nullptr) return;
+  auto* bytes = static_cast<uint8_t*>(page.background->Bits());
+  const int32_t count = page.background->BitsLength() / 4;
+  for (int32_t i = 0; i < count; ++i, bytes += 4) {
+    const uint8_t red = bytes[0];
+    bytes[0] = bytes[2];
+    bytes[2] = red;
+    bytes[3] = 255;
+  }
+}
+
+// No background: the plain colour.
+EMSCRIPTEN_KEEPALIVE void qf_background_none() {
+  Page().background.reset();
+}
+
+// The texel files the scene at path names, one a line, relative to its
+// folder; the page fetches them beside the scene before qf_open.
+EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
+  FileQF scene;
+  TexelNamesQF names;
+  scene.listener = &names;
+  LoadBeside(scene, path);
+  Page().texelNames = names.names;
+  return Page().texelNames.c_str();
+}
+
+// Loads the scene at path (shown as `shown` in messages), places it as the
+// desktop does and sets what turns: the lattice `turn`, or with an empty name
+// "Tazu" when the scene has it and every lattice when it has not. Returns 0,
+// or 1 when the scene file cannot be read; qf_messages says what the loader
+// passed over either way. The screen shows the background from here on.
+EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, const char* turn, int32_t ax,
+                                     int32_t ay, int32_t az) {
+  PageQF& page = Page();
+  page.composer = std::make_unique<FrameComposerQF>(kWidth, kHeight, CopyOf(page.background.get()));
+  page.turning.clear();
+  page.turns = 0;
+  page.spin[0] = static_cast<Coord>(ax);
+  page.spin[1] = static_cast<Coord>(ay);
+  page.spin[2] = static_cast<Coord>(az);
+  page.messages.clear();
+
+  RenderQF& renderer = page.composer->Renderer();
+  SceneWarningsQF warnings;
+  renderer.listener = &warnings;
+  const bool loaded = LoadBeside(renderer, path);
+  renderer.listener = nullptr;
+  const std::string name = turn;
+  warnings.Finish(renderer, name.empty() ? nullptr : name.c_str());
+  if (!loaded) page.messages += std::string(shown) + ": cannot read the scene file\n";
+  for (const SceneWarningQF& w : warnings.Warnings()) {
+    page.messages += std::string(shown) + ':' + std::to_string(w.line) + ": warning: " + w.message + '\n';
+  }
+
+  startup::PlaceScene(renderer);
+  if (!name.empty()) {
+    if (LatticeQF* lattice = renderer.FindLattice(name.c_str())) page.turning.push_back(lattice);
+  } else if (LatticeQF* lattice = renderer.FindLattice(startup::kAnimatedLattice)) {
+    page.turning.push_back(lattice);
+  } else {
+    for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
+      page.turning.push_back(node->item);
+    }
+  }
+  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
+  return loaded ? 0 : 1;
+}
+
+// One turn: the turning lattices turn, then restore, render, compose and
+// copy; the canvas bytes follow the screen.
+EMSCRIPTEN_KEEPALIVE void qf_turn() {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return;
+  TurnLattices(page);
+  page.composer->Frame();
+  ++page.turns;
+  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
+}
+
+// The current pose drawn whole without a turn (after a rotation or a zoom
+// while paused): the screen is painted from the background, as when the
+// window repaints its backdrop, and two frames follow, the second inside
+// the rectangles that the first found.
+EMSCRIPTEN_KEEPALIVE void qf_redraw() {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return;
+  page.composer->PaintScreen();
+  page.composer->Frame();
+  page.composer->Frame();
+  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
+}
+
+// The turning lattices turned by the pointer or the arrow keys, in degrees.
+EMSCRIPTEN_KEEPALIVE void qf_rotate(int32_t ax, int32_t ay, int32_t az) {
+  for (LatticeQF* lattice : Page().turning) {
+    lattice->Rotate(static_cast<Coord>(ax), static_cast<Coord>(ay), static_cast<Coord>(az));
+  }
+}
+
+// The whole scene moved nearer (steps > 0) or farther along the view.
+EMSCRIPTEN_KEEPALIVE void qf_zoom(int32_t steps) {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return;
+  page.composer->Renderer().DataQF::Translate(0, 0, static_cast<Coord>(-steps * kZoomStep));
+}
+
+// Runs `turns` turns without handing the canvas over: the frame's cost.
+EMSCRIPTEN_KEEPALIVE void qf_run(int32_t turns) {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return;
+  for (int32_t i = 0; i < turns; ++i) {
+    TurnLattices(page);
+    page.composer->Frame();
+    ++page.turns;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE uint8_t* qf_canvas() {
+  return Page().canvas.data();
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* qf_surface() {
+  PageQF& page = Page();
+  return page.composer == nullptr ? nullptr : static_cast<const uint8_t*>(page.composer->Surface().Bits());
+}
+EMSCRIPTEN_KEEPALIVE int32_t qf_width() {
+  return kWidth;
+}
+EMSCRIPTEN_KEEPALIVE int32_t qf_height() {
+  return kHeight;
+}
+EMSCRIPTEN_KEEPALIVE int32_t qf_turns() {
+  return Page().turns;
+}
+EMSCRIPTEN_KEEPALIVE const char* qf_messages() {
+  return Page().messages.c_str();
+}
+
+}  // extern "C"
