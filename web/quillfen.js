@@ -1,0 +1,286 @@
+// The page's half of QuillFen: owns the canvas, the clock (one turn per
+// displayed frame, as the desktop's view turns once per shown frame), the
+// keys and the pointer, fetches the scene with its texel files and the
+// background, and hands them to the module (qf_web.cpp), which loads,
+// turns and composes them exactly as the desktop does.
+//
+// Options: ?scene=URL (texel files fetched beside it), ?background=URL,
+// ?paused=1, ?turn=NAME, ?spin=AX,AY,AZ. Dropping a .qfa file with its texel
+// files shows that scene.
+'use strict';
+
+(async () => {
+  const kSceneDefault = 'circumvent.qfa';
+  const kBackgroundDefault = 'OxbelKiosk.jpeg';
+  const kKeyTurn = 5;  // degrees per arrow key
+
+  const canvas = document.getElementById('frame');
+  const status = document.getElementById('status');
+  const messagesBox = document.getElementById('messages');
+  const context = canvas.getContext('2d');
+
+  const params = new URLSearchParams(location.search);
+  const notes = [];  // the page's own messages, before the loader's
+  const note = (text) => notes.push(`quillfen: ${text}`);
+
+  const turnName = params.get('turn') ?? '';
+  let spin = [1, 2, 1];
+  if (params.has('spin')) {
+    const parts = params.get('spin').split(',');
+    const numbers = parts.map((p) => (/^\s*[+-]?\d+\s*$/.test(p) ? Number(p) : NaN));
+    if (numbers.length === 3 && numbers.every((n) => Number.isInteger(n) && Math.abs(n) <= 360)) {
+      spin = numbers;
+    } else {
+      note(`?spin=${params.get('spin')}: takes three whole numbers of degrees, AX,AY,AZ; turning by 1,2,1`);
+    }
+  }
+  let paused = params.get('paused') === '1';
+
+  const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
+  const open = qf.cwrap('qf_open', 'number', ['string', 'string', 'string', 'number', 'number', 'number']);
+  const texelNames = qf.cwrap('qf_texel_names', 'string', ['string']);
+  const messages = qf.cwrap('qf_messages', 'string', []);
+  const width = qf._qf_width();
+  const height = qf._qf_height();
+  canvas.width = width;
+  canvas.height = height;
+  const image = context.createImageData(width, height);
+
+  // Where the scene came from: fetched (a URL) or dropped (files kept in
+  // the module's file system); a reload fetches again or reopens.
+  let source = { url: new URL(params.get('scene') ?? kSceneDefault, location.href).href };
+  const backgroundUrl = new URL(params.get('background') ?? kBackgroundDefault, location.href).href;
+  let scenePath = '';
+  let sceneName = '';
+  let folders = 0;
+  let showRate = false;
+
+  function draw() {
+    const at = qf._qf_canvas();
+    image.data.set(qf.HEAPU8.subarray(at, at + width * height * 4));
+    context.putImageData(image, 0, 0);
+  }
+
+  function showMessages() {
+    messagesBox.textContent = notes.concat(messages().split('\n').filter((l) => l !== '')).join('\n');
+  }
+
+  function nameOf(url) {
+    const last = decodeURIComponent(new URL(url).pathname.split('/').pop() || '');
+    return last === '' ? 'scene.qfa' : last;
+  }
+
+  function newFolder() {
+    const folder = `/scenes/${++folders}`;
+    qf.FS.mkdirTree(folder);
+    return folder;
+  }
+
+  function writeFile(folder, name, bytes) {
+    const path = `${folder}/${name}`;
+    const slash = path.lastIndexOf('/');
+    qf.FS.mkdirTree(path.slice(0, slash));
+    qf.FS.writeFile(path, bytes);
+  }
+
+  async function fetchBytes(url) {
+    const response = await fetch(url, { cache: 'no-store' });
+    if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+    return new Uint8Array(await response.arrayBuffer());
+  }
+
+  // The background, decoded by the browser, as 32-bit pixels for the module.
+  async function loadBackground() {
+    try {
+      const blob = new Blob([await fetchBytes(backgroundUrl)]);
+      const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+      const scratch = document.createElement('canvas');
+      scratch.width = bitmap.width;
+      scratch.height = bitmap.height;
+      const scratchContext = scratch.getContext('2d', { willReadFrequently: true });
+      scratchContext.drawImage(bitmap, 0, 0);
+      const pixels = scratchContext.getImageData(0, 0, bitmap.width, bitmap.height).data;
+      const at = qf._qf_background_pixels(bitmap.width, bitmap.height);
+      if (at === 0) throw new Error(`an image of ${bitmap.width} x ${bitmap.height} pixels is too large`);
+      qf.HEAPU8.set(pixels, at);
+      qf._qf_background_ready();
+    } catch (error) {
+      note(`${backgroundUrl}: ${error.message}; the background is plain`);
+      qf._qf_background_none();
+    }
+  }
+
+  // Fetches the scene and the texel files it names (beside it) into a new
+  // folder of the module's file system.
+  async function fetchScene(url) {
+    const folder = newFolder();
+    const name = nameOf(url);
+    const path = `${folder}/${name}`;
+    try {
+      writeFile(folder, name, await fetchBytes(url));
+    } catch (error) {
+      note(`${url}: cannot fetch the scene: ${error.message}`);
+      return { path, name };
+    }
+    for (const texels of texelNames(path).split('\n').filter((n) => n !== '')) {
+      try {
+        writeFile(folder, texels, await fetchBytes(new URL(texels, url).href));
+      } catch (error) {
+        note(`${new URL(texels, url).href}: cannot fetch the texel file: ${error.message}`);
+      }
+    }
+    return { path, name };
+  }
+
+  function openScene() {
+    open(scenePath, sceneName, turnName, spin[0], spin[1], spin[2]);
+    document.title = `QuillFen: ${sceneName}`;
+    showMessages();
+    draw();
+  }
+
+  async function load() {
+    notes.length = 0;
+    await loadBackground();
+    if (source.url) {
+      ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
+    }
+    openScene();
+  }
+
+  // A paused frame drawn again after the pose changed.
+  function redraw() {
+    if (!paused) return;
+    qf._qf_redraw();
+    draw();
+  }
+
+  function step() {
+    qf._qf_turn();
+    draw();
+  }
+
+  function rotate(ax, ay) {
+    qf._qf_rotate(ax, ay, 0);
+    redraw();
+  }
+
+  function zoom(steps) {
+    qf._qf_zoom(steps);
+    redraw();
+  }
+
+  function save() {
+    canvas.toBlob((blob) => {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `quillfen-${sceneName.replace(/\.qfa$/, '')}-${qf._qf_turns()}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    }, 'image/png');
+  }
+
+  // The largest whole number of device pixels per frame pixel that fits.
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min((window.innerWidth * ratio) / width, ((window.innerHeight - 60) * ratio) / height);
+    const scale = Math.max(1, Math.floor(room));
+    canvas.style.width = `${(width * scale) / ratio}px`;
+    canvas.style.height = `${(height * scale) / ratio}px`;
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  window.addEventListener('keydown', (event) => {
+    if (event.ctrlKey || event.metaKey || event.altKey) return;
+    const key = event.key;
+    let handled = true;
+    if (key === ' ') paused = !paused;
+    else if (key === '.' || (key === 'ArrowRight' && paused)) step();
+    else if (key === 'ArrowRight') rotate(0, kKeyTurn);
+    else if (key === 'ArrowLeft') rotate(0, -kKeyTurn);
+    else if (key === 'ArrowUp') rotate(-kKeyTurn, 0);
+    else if (key === 'ArrowDown') rotate(kKeyTurn, 0);
+    else if (key === '+' || key === '=') zoom(1);
+    else if (key === '-') zoom(-1);
+    else if (key === 's' || key === 'S') save();
+    else if (key === 'r' || key === 'R') load();
+    else if (key === '0') openScene();
+    else if (key === 'f' || key === 'F') showRate = !showRate;
+    else handled = false;
+    if (handled) event.preventDefault();
+  });
+
+  canvas.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    zoom(event.deltaY < 0 ? 1 : -1);
+  }, { passive: false });
+
+  // Dragging turns the turning lattices a degree per frame pixel.
+  let drag = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    drag = { x: event.clientX, y: event.clientY };
+    canvas.setPointerCapture(event.pointerId);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (drag === null) return;
+    const perPixel = width / canvas.getBoundingClientRect().width;
+    const dx = Math.trunc((event.clientX - drag.x) * perPixel);
+    const dy = Math.trunc((event.clientY - drag.y) * perPixel);
+    if (dx === 0 && dy === 0) return;
+    drag.x += dx / perPixel;
+    drag.y += dy / perPixel;
+    rotate(-dy, dx);
+  });
+  const endDrag = () => { drag = null; };
+  canvas.addEventListener('pointerup', endDrag);
+  canvas.addEventListener('pointercancel', endDrag);
+
+  // A dropped scene: the .qfa and whatever texel files came with it.
+  document.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', async (event) => {
+    event.preventDefault();
+    document.body.classList.remove('dragging');
+    const files = [...event.dataTransfer.files];
+    const scene = files.find((f) => /\.qfa$/i.test(f.name));
+    notes.length = 0;
+    if (scene === undefined) {
+      note('drop a scene file (.qfa) together with its texel files');
+      showMessages();
+      return;
+    }
+    const folder = newFolder();
+    for (const file of files) writeFile(folder, file.name, new Uint8Array(await file.arrayBuffer()));
+    source = { dropped: true };
+    scenePath = `${folder}/${scene.name}`;
+    sceneName = scene.name;
+    openScene();
+  });
+
+  let frames = 0;
+  let since = performance.now();
+  function tick(now) {
+    if (!paused) step();
+    ++frames;
+    if (now - since >= 1000) {
+      status.textContent = showRate ? `${Math.round((frames * 1000) / (now - since))} frames a second` : '';
+      frames = 0;
+      since = now;
+    }
+    requestAnimationFrame(tick);
+  }
+
+  await load();
+  // For the page's test and the curious: what the page is doing.
+  window.quillfen = {
+    turns: () => qf._qf_turns(),
+    paused: () => paused,
+    messages: () => messagesBox.textContent,
+  };
+  document.body.dataset.ready = '1';
+  requestAnimationFrame(tick);
+})();
