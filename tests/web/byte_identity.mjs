@@ -4,7 +4,7 @@
 // the scene's folder, where it finds the texel files), turn counts apart.
 // The 8-bit surfaces must be equal byte for byte.
 //
-//   node --test tests/web/byte_identity.mjs
+//   node tests/web/byte_identity.mjs (scripts/test-web runs it)
 // with QF (the native qf), QF_WEB_SITE (the page's folder, build/web) and
 // QF_SCENES (a folder of gen_scenes.py's seed_N folders) in the environment.
 import { test } from 'node:test';

@@ -1,0 +1,198 @@
+// The page in headless chromium, served from 127.0.0.1 as any static server
+// would: the demo animates, Space pauses and resumes, ?scene= shows another
+// scene with its texel files, a broken scene shows what qf check says, and
+// the canvas of a paused frame is the native window's frame for the same
+// turn, pixel for pixel.
+//
+//   node tests/web/page_test.mjs (scripts/test-web runs it)
+// with QF (the native qf) and QF_WEB_SITE (the page's folder, build/web) in
+// the environment; CHROMIUM names the browser (default /usr/bin/chromium)
+// and QF_WEB_SCREENSHOT, when set, a PNG to save the demo's page into.
+// Exits 77 (skipped) when the browser or puppeteer-core (npm ci in web/) is
+// not there.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const qfPath = process.env.QF;
+const site = path.resolve(process.env.QF_WEB_SITE ?? path.join(root, 'build/web'));
+const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const screenshot = process.env.QF_WEB_SCREENSHOT;
+
+function skip(why) {
+  console.log(`page test skipped: ${why}`);
+  process.exit(77);
+}
+
+if (!fs.existsSync(chromium)) skip(`${chromium}: no such browser (scripts/bootstrap installs chromium)`);
+let puppeteer;
+try {
+  puppeteer = (await import(path.join(root, 'web/node_modules/puppeteer-core/lib/esm/puppeteer/puppeteer-core.js')))
+    .default;
+} catch {
+  skip('puppeteer-core is not installed (run npm ci in web/)');
+}
+if (!fs.existsSync(path.join(site, 'qf_web.wasm'))) skip(`${site}: the page is not built (scripts/web)`);
+
+// The folder served: the page as built, and beside it the scenes below.
+const served = fs.mkdtempSync(path.join(os.tmpdir(), 'qf-page-'));
+fs.cpSync(site, served, { recursive: true });
+const twoLattices = path.join(root, 'tests/app/data');
+fs.cpSync(twoLattices, path.join(served, 'scenes/two'), { recursive: true });
+const brokenScene = [
+  'Lattice: Tazu', 'Mesh: Hull', 'Vertex: 1 -14 -14 -14', 'Vertex: 2 14 -14 -14', 'Vertex: 3 14 14 -14',
+  'Vertex: two', 'Texture: 1', 'Mode: kTexture', 'Width: 4', 'Height: 4', 'Point: 0 0', 'Point: 0 3',
+  'Point: 3 3', 'Prefix: gone.raw', 'End: Texture', 'Triangle: 1 1 2 3 1', 'Bogus: 3', 'End: Mesh',
+  'End: Lattice', '',
+].join('\n');
+fs.mkdirSync(path.join(served, 'scenes/broken'), { recursive: true });
+fs.writeFileSync(path.join(served, 'scenes/broken/broken.qfa'), brokenScene);
+fs.writeFileSync(path.join(served, 'scenes/empty.qfa'), '');
+
+let server;
+let browser;
+let base;
+
+before(async () => {
+  server = spawn('python3', [path.join(root, 'scripts/serve-web'), served, '--port', '0'],
+                 { stdio: ['ignore', 'pipe', 'inherit'] });
+  base = await new Promise((resolve, reject) => {
+    server.once('exit', (code) => reject(new Error(`serve-web exited with ${code}`)));
+    readline.createInterface({ input: server.stdout }).once('line', resolve);
+  });
+  browser = await puppeteer.launch({ executablePath: chromium, headless: true,
+                                     args: ['--no-sandbox', '--disable-gpu', '--window-size=800,600'] });
+});
+
+after(async () => {
+  await browser?.close();
+  if (server?.pid) process.kill(server.pid);
+  fs.rmSync(served, { recursive: true, force: true });
+});
+
+async function open(query) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${base}${query}`, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-ready="1"]', { timeout: 20000 });
+  assert.deepEqual(errors, []);
+  return page;
+}
+
+const turns = (page) => page.evaluate(() => window.quillfen.turns());
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The native window after `turns` turns (qf render --png in the scene's
+// folder), as base64 PNG.
+function nativeWindow(folder, scene, turnCount, background) {
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qf-window-')), 'window.png');
+  execFileSync(qfPath, ['render', '--scene', scene, '--turns', String(turnCount), '--png', out,
+                        '--background', background], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+  const png = fs.readFileSync(out).toString('base64');
+  fs.rmSync(path.dirname(out), { recursive: true });
+  return png;
+}
+
+// The first pixel where the canvas and the PNG differ, over the canvas's
+// size, or '' when they agree; decoded by the browser without colour
+// conversion, so a PNG's bytes are its pixels.
+function compareCanvas(page, pngBase64) {
+  return page.evaluate(async (data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }),
+                                           { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const canvas = document.getElementById('frame');
+    const { width, height } = canvas;
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = scratch.getContext('2d', { willReadFrequently: true });
+    context.drawImage(bitmap, 0, 0);
+    const want = context.getImageData(0, 0, width, height).data;
+    const got = canvas.getContext('2d').getImageData(0, 0, width, height).data;
+    for (let i = 0; i < got.length; ++i) {
+      if (got[i] !== want[i]) {
+        const p = Math.floor(i / 4);
+        const at = (a) => Array.from(a.subarray(p * 4, p * 4 + 3)).join(',');
+        return `(${p % width}, ${Math.floor(p / width)}): page ${at(got)}, native ${at(want)}`;
+      }
+    }
+    return '';
+  }, pngBase64);
+}
+
+async function steps(page, count) {
+  for (let i = 0; i < count; ++i) await page.keyboard.press('.');
+}
+
+test('the demo animates on opening, and Space pauses and resumes it', async () => {
+  const page = await open('');
+  await page.waitForFunction(() => window.quillfen.turns() >= 5, { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.quillfen.messages()), '');
+  if (screenshot) await page.screenshot({ path: screenshot });
+
+  await page.keyboard.press(' ');
+  assert.equal(await page.evaluate(() => window.quillfen.paused()), true);
+  const held = await turns(page);
+  await sleep(300);
+  assert.equal(await turns(page), held, 'no turn while paused');
+
+  await page.keyboard.press(' ');
+  await page.waitForFunction((n) => window.quillfen.turns() >= n + 5, { timeout: 5000 }, held);
+  await page.close();
+});
+
+test('a paused frame is the native window for the same turn', async (t) => {
+  const cases = [
+    { name: 'demo', query: '?paused=1', folder: path.join(root, 'assets'), scene: 'circumvent.qfa', turns: [0, 1, 30] },
+    { name: 'two lattices with texels', query: '?paused=1&scene=scenes/two/circumvent.qfa', folder: twoLattices,
+      scene: 'circumvent.qfa', turns: [1, 17] },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const page = await open(c.query);
+      assert.equal(await page.evaluate(() => window.quillfen.messages()), '');
+      let done = 0;
+      for (const n of c.turns) {
+        await steps(page, n - done);
+        done = n;
+        assert.equal(await turns(page), n);
+        const native = nativeWindow(c.folder, c.scene, n, path.join(root, 'assets/OxbelKiosk.jpeg'));
+        assert.equal(await compareCanvas(page, native), '', `${c.name} after ${n} turns`);
+      }
+      await page.close();
+    });
+  }
+});
+
+test('a broken scene shows what qf check says', async () => {
+  const page = await open('?paused=1&scene=scenes/broken/broken.qfa');
+  const shown = (await page.evaluate(() => window.quillfen.messages())).split('\n');
+  let check = '';
+  try {
+    execFileSync(qfPath, ['check', 'broken.qfa'], { cwd: path.join(served, 'scenes/broken'), stdio: 'pipe' });
+  } catch (error) {
+    check = error.stderr.toString();
+  }
+  const warnings = check.split('\n').filter((line) => line !== '');
+  assert.equal(warnings.length, 3, check);
+  for (const line of warnings) assert.ok(shown.includes(line), `the page shows "${line}":\n${shown.join('\n')}`);
+  assert.ok(shown.some((line) => /^quillfen: .*gone\.raw: cannot fetch the texel file: 404/.test(line)),
+            shown.join('\n'));
+  await page.close();
+});
+
+test('a scene that cannot be fetched says so and shows the background', async () => {
+  const page = await open('?scene=scenes/nothing.qfa');
+  const shown = await page.evaluate(() => window.quillfen.messages());
+  assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
+  assert.match(shown, /^nothing\.qfa: cannot read the scene file$/m);
+  const native = nativeWindow(served, 'scenes/empty.qfa', 0, path.join(root, 'assets/OxbelKiosk.jpeg'));
+  assert.equal(await compareCanvas(page, native), '');
+  await page.close();
+});
