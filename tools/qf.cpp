@@ -50,6 +50,7 @@ int Run(int argc, char** argv) {
   std::vector<Command> commands;
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
+  AddExportWebCommand(qf, commands);
   AddImportCommand(qf, commands);
   AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);

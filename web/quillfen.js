@@ -10,8 +10,10 @@
 'use strict';
 
 (async () => {
-  const kSceneDefault = 'circumvent.qfa';
-  const kBackgroundDefault = 'OxbelKiosk.jpeg';
+  // What the page opens without options, named by index.html's body; an
+  // empty background is the plain colour.
+  const kSceneDefault = document.body.dataset.scene || 'circumvent.qfa';
+  const kBackgroundDefault = document.body.dataset.background ?? 'OxbelKiosk.jpeg';
   const kKeyTurn = 5;  // degrees per arrow key
 
   const canvas = document.getElementById('frame');
@@ -49,7 +51,8 @@
   // Where the scene came from: fetched (a URL) or dropped (files kept in
   // the module's file system); a reload fetches again or reopens.
   let source = { url: new URL(params.get('scene') ?? kSceneDefault, location.href).href };
-  const backgroundUrl = new URL(params.get('background') ?? kBackgroundDefault, location.href).href;
+  const backgroundName = params.get('background') ?? kBackgroundDefault;
+  const backgroundUrl = backgroundName === '' ? '' : new URL(backgroundName, location.href).href;
   let scenePath = '';
   let sceneName = '';
   let folders = 0;
@@ -91,6 +94,10 @@
 
   // The background, decoded by the browser, as 32-bit pixels for the module.
   async function loadBackground() {
+    if (backgroundUrl === '') {
+      qf._qf_background_none();
+      return;
+    }
     try {
       const blob = new Blob([await fetchBytes(backgroundUrl)]);
       const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });

@@ -1,8 +1,9 @@
 // The page in headless chromium, served from 127.0.0.1 as any static server
 // would: the demo animates, Space pauses and resumes, ?scene= shows another
 // scene with its texel files, a broken scene shows what qf check says, and
-// the canvas of a paused frame is the native window's frame for the same
-// turn, pixel for pixel.
+// the canvas of a paused frame, of the demo, of another scene and of a
+// folder that qf export-web wrote, is the native window's frame for the
+// same turn, pixel for pixel.
 //
 //   node tests/web/page_test.mjs (scripts/test-web runs it)
 // with QF (the native qf) and QF_WEB_SITE (the page's folder, build/web) in
@@ -54,6 +55,9 @@ const brokenScene = [
 fs.mkdirSync(path.join(served, 'scenes/broken'), { recursive: true });
 fs.writeFileSync(path.join(served, 'scenes/broken/broken.qfa'), brokenScene);
 fs.writeFileSync(path.join(served, 'scenes/empty.qfa'), '');
+// The two lattices published by qf export-web, with its own background.
+execFileSync(qfPath, ['export-web', path.join(twoLattices, 'circumvent.qfa'), '-o', path.join(served, 'exported'),
+                      '--site', site], { stdio: 'inherit' });
 
 let server;
 let browser;
@@ -148,10 +152,14 @@ test('the demo animates on opening, and Space pauses and resumes it', async () =
 });
 
 test('a paused frame is the native window for the same turn', async (t) => {
+  const demoBackground = path.join(root, 'assets/OxbelKiosk.jpeg');
   const cases = [
-    { name: 'demo', query: '?paused=1', folder: path.join(root, 'assets'), scene: 'circumvent.qfa', turns: [0, 1, 30] },
+    { name: 'demo', query: '?paused=1', folder: path.join(root, 'assets'), scene: 'circumvent.qfa', turns: [0, 1, 30],
+      background: demoBackground },
     { name: 'two lattices with texels', query: '?paused=1&scene=scenes/two/circumvent.qfa', folder: twoLattices,
-      scene: 'circumvent.qfa', turns: [1, 17] },
+      scene: 'circumvent.qfa', turns: [1, 17], background: demoBackground },
+    { name: 'exported by qf export-web', query: 'exported/?paused=1', folder: twoLattices, scene: 'circumvent.qfa',
+      turns: [2, 9], background: path.join(twoLattices, 'OxbelKiosk.jpeg') },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -162,7 +170,7 @@ test('a paused frame is the native window for the same turn', async (t) => {
         await steps(page, n - done);
         done = n;
         assert.equal(await turns(page), n);
-        const native = nativeWindow(c.folder, c.scene, n, path.join(root, 'assets/OxbelKiosk.jpeg'));
+        const native = nativeWindow(c.folder, c.scene, n, c.background);
         assert.equal(await compareCanvas(page, native), '', `${c.name} after ${n} turns`);
       }
       await page.close();

@@ -1,0 +1,227 @@
+// qf export-web: a scene published as a folder that any static web server
+// can serve: the page (index.html, quillfen.js and the module qf_web.js with
+// qf_web.wasm, as scripts/web builds them), the scene file, the texel files
+// it names and the background. The page opens the scene on loading, as the
+// viewer opens its own.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "command.h"
+#include "io/input_file.h"
+#include "io/output_file.h"
+#include "loader/file.h"
+#include "loader/listener.h"
+#include "render/startup.h"
+#include "scene_tools.h"
+
+#ifndef QF_WEB_SITE_DEFAULT
+#define QF_WEB_SITE_DEFAULT "build/web"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest file the export copies: the scene, a texel file, the
+// background or a file of the page.
+constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
+
+// The page's own files, copied as they are but for index.html, which learns
+// the scene's and the background's names.
+constexpr const char* kPageFiles[] = {"quillfen.js", "qf_web.js", "qf_web.wasm"};
+constexpr const char* kIndex = "index.html";
+// index.html's body tag, whose attributes name what the page opens.
+constexpr const char* kBodyTag = "<body data-scene=";
+
+struct ExportOptions {
+  std::string scene;
+  std::string out;
+  std::string background;
+  bool noBackground = false;
+  std::string site = QF_WEB_SITE_DEFAULT;
+};
+
+// The texel files a scene names, as its loader reads them: the name of
+// every "Prefix:" the loader carried out or could not open.
+class TexelNamesQF : public ListenerQF {
+ public:
+  void Note(const NoteQF& note) override {
+    if (std::string(note.keyword) != "Prefix:") return;
+    if (note.kind == NoteQF::kCarried) found.push_back({note.text, note.line});
+    if (note.kind == NoteQF::kTexelsMissing) missing.push_back({note.text, note.line});
+  }
+  struct Named {
+    std::string name;
+    int64_t line;
+  };
+  std::vector<Named> found;
+  std::vector<Named> missing;
+};
+
+// A name that stays inside the folder it is relative to: not absolute, no
+// "..", not empty.
+bool StaysInside(const std::string& name) {
+  const fs::path path(name);
+  if (name.empty() || path.is_absolute()) return false;
+  for (const fs::path& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+// A value for a double-quoted HTML attribute.
+std::string AttributeText(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '"')
+      out += "&quot;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// One file of the folder: where it comes from, where it goes, and what a
+// message calls it.
+struct Copy {
+  std::string from;
+  std::string name;  // relative to the output folder
+  std::string what;
+  std::vector<unsigned char> bytes;
+};
+
+int Fail(const std::string& file, const std::string& why) {
+  std::cerr << "qf export-web: " << file << ": " << why << '\n';
+  return 2;
+}
+
+int RunExport(const ExportOptions& options) {
+  // The scene, loaded as the viewer would load it in its folder, tells which
+  // texel files it reads.
+  FileQF scene;
+  TexelNamesQF texels;
+  scene.listener = &texels;
+  std::string error;
+  if (!LoadSceneFile(scene, options.scene, &error)) {
+    return Fail(options.scene, "cannot read the scene file: " + error);
+  }
+  const fs::path sceneFolder = fs::path(options.scene).parent_path();
+  const std::string sceneName = fs::path(options.scene).filename().string();
+
+  std::vector<Copy> copies;
+  copies.push_back({options.scene, sceneName, "the scene file", {}});
+  std::set<std::string> named;
+  for (const TexelNamesQF::Named& texel : texels.found) {
+    if (!StaysInside(texel.name)) {
+      return Fail(options.scene + ':' + std::to_string(texel.line),
+                  "the texel file \"" + texel.name +
+                      "\" is outside the scene's folder; a page cannot fetch it beside the scene");
+    }
+    if (named.insert(texel.name).second) {
+      copies.push_back({(sceneFolder / texel.name).string(), texel.name, "a texel file", {}});
+    }
+  }
+  for (const TexelNamesQF::Named& texel : texels.missing) {
+    std::cerr << "qf export-web: " << options.scene << ':' << texel.line
+              << ": warning: cannot open the texel file \"" << texel.name << "\"; the page will say so\n";
+  }
+
+  // The background: the one named, or the viewer's beside the scene when it
+  // is there.
+  std::string background = options.background;
+  if (background.empty() && !options.noBackground) {
+    const fs::path beside = sceneFolder / startup::kBackgroundFile;
+    std::error_code code;
+    if (fs::is_regular_file(beside, code)) background = beside.string();
+  }
+  std::string backgroundName;
+  if (!background.empty()) {
+    backgroundName = fs::path(background).filename().string();
+    copies.push_back({background, backgroundName, "the background image", {}});
+  }
+
+  const fs::path site(options.site);
+  for (const char* name : kPageFiles)
+    copies.push_back({(site / name).string(), name, "a file of the page", {}});
+  Copy index{(site / kIndex).string(), kIndex, "the page", {}};
+
+  io::RunFiles files;
+  for (const Copy& copy : copies) files.AddInput(copy.from, copy.what);
+  files.AddInput(index.from, index.what);
+  for (const Copy& copy : copies)
+    files.AddOutput((fs::path(options.out) / copy.name).string(), "an exported file");
+  files.AddOutput((fs::path(options.out) / kIndex).string(), "an exported file");
+  const std::string clash = files.Clash();
+  if (!clash.empty()) {
+    std::cerr << "qf export-web: " << clash << '\n';
+    return 2;
+  }
+
+  // Everything is read before anything is written.
+  copies.push_back(std::move(index));
+  for (Copy& copy : copies) {
+    if (!io::ReadWholeFile(copy.from.c_str(), kMaxFileBytes, &copy.bytes, &error)) {
+      const bool page = copy.what == std::string("a file of the page") || copy.name == kIndex;
+      return Fail(copy.from, "cannot read " + copy.what + ": " + error +
+                                 (page ? " (scripts/web builds the page; --site names its folder)" : ""));
+    }
+  }
+  Copy& page = copies.back();
+  std::string html(page.bytes.begin(), page.bytes.end());
+  const size_t tag = html.find(kBodyTag);
+  const size_t close = tag == std::string::npos ? tag : html.find('>', tag);
+  if (close == std::string::npos) {
+    return Fail(page.from, std::string("has no ") + kBodyTag + "...> tag to name the scene in");
+  }
+  html.replace(tag, close + 1 - tag,
+               "<body data-scene=\"" + AttributeText(sceneName) + "\" data-background=\"" +
+                   AttributeText(backgroundName) + "\">");
+  page.bytes.assign(html.begin(), html.end());
+
+  for (const Copy& copy : copies) {
+    const fs::path target = fs::path(options.out) / copy.name;
+    std::error_code code;
+    fs::create_directories(target.parent_path(), code);
+    if (code) return Fail(target.parent_path().string(), "cannot make the folder: " + code.message());
+    if (!io::WriteFile(target.string(), copy.bytes.data(), copy.bytes.size(), &error)) {
+      return Fail(target.string(), "cannot write: " + error);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* app = qf.add_subcommand(
+      "export-web", "Write a scene with the page that shows it, as a folder for any static web server");
+  app->add_option("scene", options->scene, "Scene file; its texel files are found in its folder")->required();
+  app->add_option("-o,--out", options->out, "Folder to write (made when missing; files in it are replaced)")
+      ->required();
+  auto* background =
+      app->add_option("--background", options->background,
+                      "Background image (default: OxbelKiosk.jpeg in the scene's folder, when there)");
+  app->add_flag("--no-background", options->noBackground,
+                "Publish without a background: the page shows the plain colour")
+      ->excludes(background);
+  app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
+      ->capture_default_str();
+  app->footer(
+      "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"
+      "(at the same names, relative to the scene) and the background. Each file is replaced whole or not\n"
+      "at all. Files of at most 64 MiB. Serve the folder (scripts/serve-web DIR) and open its index.html.\n"
+      "Exit status: 0 written, 2 a file cannot be read or written.");
+  commands.push_back({app, [options] { return RunExport(*options); }});
+}
