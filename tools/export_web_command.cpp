@@ -1,8 +1,9 @@
 // qf export-web: a scene published as a folder that any static web server
 // can serve: the page (index.html, quillfen.js and the module qf_web.js with
 // qf_web.wasm, as scripts/web builds them), the scene file, the texel files
-// it names and the background. The page opens the scene on loading, as the
-// viewer opens its own.
+// it names and the background. The page opens the scene on loading as
+// `quillfen SCENE` shows it: fitted to the view, "Tazu" turning or every
+// lattice when it has none.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -16,7 +17,6 @@
 #include "io/output_file.h"
 #include "loader/file.h"
 #include "loader/listener.h"
-#include "render/startup.h"
 #include "scene_tools.h"
 
 #ifndef QF_WEB_SITE_DEFAULT
@@ -42,7 +42,7 @@ struct ExportOptions {
   std::string scene;
   std::string out;
   std::string background;
-  bool noBackground = false;
+  bool noFit = false;
   std::string site = QF_WEB_SITE_DEFAULT;
 };
 
@@ -137,18 +137,12 @@ int RunExport(const ExportOptions& options) {
               << ": warning: cannot open the texel file \"" << texel.name << "\"; the page will say so\n";
   }
 
-  // The background: the one named, or the viewer's beside the scene when it
-  // is there.
-  std::string background = options.background;
-  if (background.empty() && !options.noBackground) {
-    const fs::path beside = sceneFolder / startup::kBackgroundFile;
-    std::error_code code;
-    if (fs::is_regular_file(beside, code)) background = beside.string();
-  }
+  // The background, when one is named; the page shows the plain colour
+  // otherwise, as the viewer does for a scene of one's own.
   std::string backgroundName;
-  if (!background.empty()) {
-    backgroundName = fs::path(background).filename().string();
-    copies.push_back({background, backgroundName, "the background image", {}});
+  if (!options.background.empty()) {
+    backgroundName = fs::path(options.background).filename().string();
+    copies.push_back({options.background, backgroundName, "the background image", {}});
   }
 
   const fs::path site(options.site);
@@ -186,7 +180,7 @@ int RunExport(const ExportOptions& options) {
   }
   html.replace(tag, close + 1 - tag,
                "<body data-scene=\"" + AttributeText(sceneName) + "\" data-background=\"" +
-                   AttributeText(backgroundName) + "\">");
+                   AttributeText(backgroundName) + "\" data-fit=\"" + (options.noFit ? "0" : "1") + "\">");
   page.bytes.assign(html.begin(), html.end());
 
   for (const Copy& copy : copies) {
@@ -210,18 +204,19 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("scene", options->scene, "Scene file; its texel files are found in its folder")->required();
   app->add_option("-o,--out", options->out, "Folder to write (made when missing; files in it are replaced)")
       ->required();
-  auto* background =
-      app->add_option("--background", options->background,
-                      "Background image (default: OxbelKiosk.jpeg in the scene's folder, when there)");
-  app->add_flag("--no-background", options->noBackground,
-                "Publish without a background: the page shows the plain colour")
-      ->excludes(background);
+  app->add_option("--background", options->background,
+                  "A JPEG or PNG the page shows under the scene (default: the plain colour)");
+  app->add_flag(
+      "--no-fit", options->noFit,
+      "Keep the start-up placement, \"Tazu\" alone turning, instead of fitting the scene to the view");
   app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
       ->capture_default_str();
   app->footer(
       "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"
-      "(at the same names, relative to the scene) and the background. Each file is replaced whole or not\n"
-      "at all. Files of at most 64 MiB. Serve the folder (scripts/serve-web DIR) and open its index.html.\n"
+      "(at the same names, relative to the scene) and the background. The page shows the scene as\n"
+      "`quillfen SCENE` does: fitted to the view, \"Tazu\" turning, or every lattice when it has none.\n"
+      "Each file is replaced whole or not at all; files of at most 64 MiB. Serve the folder\n"
+      "(scripts/serve-web DIR) and open its index.html.\n"
       "Exit status: 0 written, 2 a file cannot be read or written.");
   commands.push_back({app, [options] { return RunExport(*options); }});
 }

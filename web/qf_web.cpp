@@ -10,6 +10,8 @@
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "loader/scene_warnings.h"
 #include "render/frame_composer.h"
+#include "render/placement.h"
 #include "render/startup.h"
 #include "scene/lattice.h"
 
@@ -26,18 +29,30 @@ namespace {
 constexpr int32_t kWidth = startup::kSurfaceWidth;
 constexpr int32_t kHeight = startup::kSurfaceHeight;
 
-// One notch of the wheel moves the whole scene this far along the view.
-constexpr Coord kZoomStep = 8;
+// Each zoom step brings the scene this much nearer (or, out, farther), as
+// on the desktop.
+constexpr double kZoomStep = 0.9;
+constexpr double kNearest = 150.0;
+constexpr double kFarthest = 30000.0;
 
 struct PageQF {
   std::unique_ptr<BBitmap> background;  // the page's decoded background, kept across loads
   std::unique_ptr<FrameComposerQF> composer;
   std::vector<LatticeQF*> turning;
+  // How the scene is placed and turned, as the desktop's settings say it.
+  bool fit = false;
+  bool chooseTurning = false;
+  std::string turn;
   Coord spin[3] = {1, 2, 1};
+  // What a restart goes back to, and how far the view looks, for zooming.
+  std::vector<Coord> startAngles;
+  Coord startDepth = 0;
+  double distance = 0;
+  double startDistance = 0;
   std::vector<uint8_t> canvas = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
   std::string messages;
   std::string texelNames;
-  int32_t turns = 0;
+  int32_t turns = 0;  // since opening or the last restart
 };
 
 PageQF& Page() {
@@ -99,6 +114,59 @@ void TurnLattices(PageQF& page) {
   for (LatticeQF* lattice : page.turning) lattice->Rotate(page.spin[0], page.spin[1], page.spin[2]);
 }
 
+// Loads path into renderer with its texel files found beside it, and keeps
+// what the loader passed over, worded as qf check words it.
+bool LoadAndSay(PageQF& page, RenderQF& renderer, const char* path, const char* shown) {
+  SceneWarningsQF warnings;
+  renderer.listener = &warnings;
+  const bool loaded = LoadBeside(renderer, path);
+  renderer.listener = nullptr;
+  // What turns is said by SayNothingTurns, in the desktop's words.
+  warnings.Finish(renderer, nullptr);
+  if (!loaded) page.messages += std::string(shown) + ": cannot read the scene file\n";
+  for (const SceneWarningQF& w : warnings.Warnings()) {
+    page.messages += std::string(shown) + ':' + std::to_string(w.line) + ": warning: " + w.message + '\n';
+  }
+  return loaded;
+}
+
+// The desktop view's placement (ViewQF::Place): the demo's rule turns
+// "Tazu" alone after the start-up placement; a chosen turn may be fitted.
+std::vector<LatticeQF*> Place(const PageQF& page, RenderQF& renderer) {
+  std::vector<LatticeQF*> turning;
+  if (!page.chooseTurning) {
+    if (LatticeQF* tazu = startup::PlaceScene(renderer)) turning.push_back(tazu);
+    return turning;
+  }
+  turning = placement::TurningLattices(renderer, page.turn);
+  if (page.fit) {
+    placement::FitScene(renderer, turning);
+  } else {
+    startup::PlaceScene(renderer);
+  }
+  return turning;
+}
+
+void SayNothingTurns(PageQF& page, const std::vector<LatticeQF*>& turning, const RenderQF& renderer,
+                     const char* shown) {
+  if (!turning.empty() || renderer.lattices == nullptr) return;
+  page.messages += std::string("quillfen: ") + shown + ": no lattice named \"" +
+                   (page.turn.empty() ? std::string(startup::kAnimatedLattice) : page.turn) +
+                   "\"; nothing turns\n";
+}
+
+// What a restart goes back to, taken once the scene is placed.
+void Started(PageQF& page) {
+  const RenderQF& renderer = page.composer->Renderer();
+  page.startAngles.clear();
+  for (const LatticeQF* l : page.turning)
+    page.startAngles.insert(page.startAngles.end(), {l->angleX, l->angleY, l->angleZ});
+  page.startDepth = renderer.origin->wz;
+  page.distance = page.fit ? placement::kFitDistance : std::max<double>(renderer.origin->wz, 1000.0);
+  page.startDistance = page.distance;
+  page.turns = 0;
+}
+
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* image) {
   if (image == nullptr) return nullptr;
   auto copy = std::make_unique<BBitmap>(image->Bounds(), B_RGB32);
@@ -154,46 +222,69 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
   return Page().texelNames.c_str();
 }
 
-// Loads the scene at path (shown as `shown` in messages), places it as the
-// desktop does and sets what turns: the lattice `turn`, or with an empty name
-// "Tazu" when the scene has it and every lattice when it has not. Returns 0,
-// or 1 when the scene file cannot be read; qf_messages says what the loader
-// passed over either way. The screen shows the background from here on.
-EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, const char* turn, int32_t ax,
-                                     int32_t ay, int32_t az) {
+// Loads the scene at path (shown as `shown` in messages) and places it as
+// the desktop view does: fitted to the view or with the start-up placement;
+// with chooseTurning the lattice `turn` turns (with an empty name "Tazu" when
+// the scene has it and every lattice when it has not), without it "Tazu"
+// alone, by (ax, ay, az) degrees a turn. Returns 0, or 1 when the scene file
+// cannot be read; qf_messages says what the loader passed over either way.
+// The screen shows the background from here on.
+EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_t fit, int32_t chooseTurning,
+                                     const char* turn, int32_t ax, int32_t ay, int32_t az) {
   PageQF& page = Page();
   page.composer = std::make_unique<FrameComposerQF>(kWidth, kHeight, CopyOf(page.background.get()));
-  page.turning.clear();
-  page.turns = 0;
+  page.fit = fit != 0;
+  page.chooseTurning = chooseTurning != 0;
+  page.turn = turn;
   page.spin[0] = static_cast<Coord>(ax);
   page.spin[1] = static_cast<Coord>(ay);
   page.spin[2] = static_cast<Coord>(az);
   page.messages.clear();
 
   RenderQF& renderer = page.composer->Renderer();
-  SceneWarningsQF warnings;
-  renderer.listener = &warnings;
-  const bool loaded = LoadBeside(renderer, path);
-  renderer.listener = nullptr;
-  const std::string name = turn;
-  warnings.Finish(renderer, name.empty() ? nullptr : name.c_str());
-  if (!loaded) page.messages += std::string(shown) + ": cannot read the scene file\n";
-  for (const SceneWarningQF& w : warnings.Warnings()) {
-    page.messages += std::string(shown) + ':' + std::to_string(w.line) + ": warning: " + w.message + '\n';
-  }
-
-  startup::PlaceScene(renderer);
-  if (!name.empty()) {
-    if (LatticeQF* lattice = renderer.FindLattice(name.c_str())) page.turning.push_back(lattice);
-  } else if (LatticeQF* lattice = renderer.FindLattice(startup::kAnimatedLattice)) {
-    page.turning.push_back(lattice);
-  } else {
-    for (::Frame<LatticeQF>* node = renderer.lattices; node != nullptr; node = node->Next()) {
-      page.turning.push_back(node->item);
-    }
-  }
+  const bool loaded = LoadAndSay(page, renderer, path, shown);
+  page.turning = Place(page, renderer);
+  SayNothingTurns(page, page.turning, renderer, shown);
+  Started(page);
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
   return loaded ? 0 : 1;
+}
+
+// Loads the scene at path again and shows it with the turning lattices at
+// their angles and the zoom as they were, as the desktop's reload does. A
+// scene that cannot be read or holds no triangles leaves the one shown.
+// Returns 0 when it was reloaded.
+EMSCRIPTEN_KEEPALIVE int32_t qf_reload(const char* path, const char* shown) {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return 1;
+  page.messages.clear();
+  std::unique_ptr<RenderQF> renderer = page.composer->NewRenderer();
+  const bool loaded = LoadAndSay(page, *renderer, path, shown);
+  if (!loaded || renderer->triangles == nullptr) {
+    page.messages += std::string("quillfen: ") + shown + ": " +
+                     (loaded ? "holds no triangles" : "cannot read the scene file to its end") +
+                     "; the last good scene stays\n";
+    return 1;
+  }
+  std::vector<LatticeQF*> turning = Place(page, *renderer);
+  SayNothingTurns(page, turning, *renderer, shown);
+  std::vector<Coord> angles;
+  for (const LatticeQF* l : page.turning) angles.insert(angles.end(), {l->angleX, l->angleY, l->angleZ});
+  const double distance = page.distance;
+  page.composer->Adopt(std::move(renderer));
+  page.turning = std::move(turning);
+  Started(page);
+  for (size_t i = 0; i < page.turning.size() && 3 * i + 2 < angles.size(); ++i) {
+    page.turning[i]->angleX = angles[3 * i];
+    page.turning[i]->angleY = angles[3 * i + 1];
+    page.turning[i]->angleZ = angles[3 * i + 2];
+  }
+  const auto move = static_cast<Coord>(std::lround(distance - page.distance));
+  page.composer->Renderer().MorphQF::Translate(0, 0, move);
+  page.distance += move;
+  page.composer->CopyWholeNext();
+  page.messages += std::string("quillfen: ") + shown + ": reloaded\n";
+  return 0;
 }
 
 // One turn: the turning lattices turn, then restore, render, compose and
@@ -207,31 +298,49 @@ EMSCRIPTEN_KEEPALIVE void qf_turn() {
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
 }
 
-// The current pose drawn whole without a turn (after a rotation or a zoom
-// while paused): the screen is painted from the background, as when the
-// window repaints its backdrop, and two frames follow, the second inside
-// the rectangles that the first found.
+// A frame without a turn, after the pose changed while paused (a rotation,
+// a zoom, a restart or a reload), as the desktop view draws one.
 EMSCRIPTEN_KEEPALIVE void qf_redraw() {
   PageQF& page = Page();
   if (page.composer == nullptr) return;
-  page.composer->PaintScreen();
-  page.composer->Frame();
   page.composer->Frame();
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
 }
 
 // The turning lattices turned by the pointer or the arrow keys, in degrees.
-EMSCRIPTEN_KEEPALIVE void qf_rotate(int32_t ax, int32_t ay, int32_t az) {
-  for (LatticeQF* lattice : Page().turning) {
-    lattice->Rotate(static_cast<Coord>(ax), static_cast<Coord>(ay), static_cast<Coord>(az));
-  }
+EMSCRIPTEN_KEEPALIVE void qf_rotate(int32_t ax, int32_t ay) {
+  const auto degrees = [](int32_t d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
+  for (LatticeQF* lattice : Page().turning) lattice->Rotate(degrees(ax), degrees(ay), 0);
 }
 
-// The whole scene moved nearer (steps > 0) or farther along the view.
+// The scene moved nearer (steps > 0) or farther along the view, each step
+// a tenth of the distance, within kNearest and kFarthest.
 EMSCRIPTEN_KEEPALIVE void qf_zoom(int32_t steps) {
   PageQF& page = Page();
   if (page.composer == nullptr) return;
-  page.composer->Renderer().DataQF::Translate(0, 0, static_cast<Coord>(-steps * kZoomStep));
+  const double to = std::clamp(page.distance * std::pow(kZoomStep, steps), kNearest, kFarthest);
+  const auto move = static_cast<Coord>(std::lround(to - page.distance));
+  if (move == 0) return;
+  page.composer->Renderer().MorphQF::Translate(0, 0, move);
+  page.distance += move;
+}
+
+// Back to the start: the turning lattices' angles, the zoom and the turn
+// count as they were after loading; the next frame redraws the whole screen.
+EMSCRIPTEN_KEEPALIVE void qf_restart() {
+  PageQF& page = Page();
+  if (page.composer == nullptr) return;
+  size_t i = 0;
+  for (LatticeQF* l : page.turning) {
+    l->angleX = page.startAngles[i++];
+    l->angleY = page.startAngles[i++];
+    l->angleZ = page.startAngles[i++];
+  }
+  RenderQF& renderer = page.composer->Renderer();
+  renderer.MorphQF::Translate(0, 0, static_cast<Coord>(page.startDepth - renderer.origin->wz));
+  page.distance = page.startDistance;
+  page.turns = 0;
+  page.composer->CopyWholeNext();
 }
 
 // Runs `turns` turns without handing the canvas over: the frame's cost.
@@ -245,6 +354,13 @@ EMSCRIPTEN_KEEPALIVE void qf_run(int32_t turns) {
   }
 }
 
+EMSCRIPTEN_KEEPALIVE int32_t qf_triangles() {
+  PageQF& page = Page();
+  int32_t count = 0;
+  if (page.composer == nullptr) return count;
+  for (const Entry<TriangleQF>* t = page.composer->Renderer().triangles; t != nullptr; t = t->next) ++count;
+  return count;
+}
 EMSCRIPTEN_KEEPALIVE uint8_t* qf_canvas() {
   return Page().canvas.data();
 }

@@ -2,19 +2,22 @@
 // displayed frame, as the desktop's view turns once per shown frame), the
 // keys and the pointer, fetches the scene with its texel files and the
 // background, and hands them to the module (qf_web.cpp), which loads,
-// turns and composes them exactly as the desktop does.
+// places, turns and composes them exactly as the desktop does.
 //
-// Options: ?scene=URL (texel files fetched beside it), ?background=URL,
-// ?paused=1, ?turn=NAME, ?spin=AX,AY,AZ. Dropping a .qfa file with its texel
-// files shows that scene.
+// Options, as the desktop viewer's: ?scene=URL a scene of one's own (texel
+// files fetched beside it), fitted to the view over a plain background, the
+// lattice "Tazu" turning or every lattice when it has none; ?fit=0 or ?fit=1;
+// ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?paused=1 (pauses once the
+// scene is on the screen, after two turns). Without ?scene the page opens
+// what its body names (the demo, or what qf export-web published). Dropping
+// a .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
 
 (async () => {
-  // What the page opens without options, named by index.html's body; an
-  // empty background is the plain colour.
-  const kSceneDefault = document.body.dataset.scene || 'circumvent.qfa';
-  const kBackgroundDefault = document.body.dataset.background ?? 'OxbelKiosk.jpeg';
-  const kKeyTurn = 5;  // degrees per arrow key
+  const body = document.body.dataset;
+  const kDegreesPerKey = 5;
+  const kDegreesPerPixel = 1;
+  const kPausedAfter = 2;  // turns, as the desktop's --paused
 
   const canvas = document.getElementById('frame');
   const status = document.getElementById('status');
@@ -22,24 +25,41 @@
   const context = canvas.getContext('2d');
 
   const params = new URLSearchParams(location.search);
-  const notes = [];  // the page's own messages, before the loader's
+  const notes = [];  // the page's own messages, before the module's
   const note = (text) => notes.push(`quillfen: ${text}`);
 
-  const turnName = params.get('turn') ?? '';
-  let spin = [1, 2, 1];
+  // What is shown and how: a scene of one's own is fitted and chooses what
+  // turns; the page's own scene is placed as its body says.
+  const ownScene = params.has('scene');
+  const settings = {
+    scene: params.get('scene') ?? (body.scene || 'circumvent.qfa'),
+    background: params.get('background') ?? (ownScene ? '' : body.background ?? 'OxbelKiosk.jpeg'),
+    fit: ownScene || body.fit === '1',
+    chooseTurning: ownScene || body.fit === '1',
+    turn: params.get('turn') ?? '',
+    spin: [1, 2, 1],
+  };
+  if (params.has('fit')) {
+    settings.fit = params.get('fit') === '1';
+    if (settings.fit) settings.chooseTurning = true;
+  }
+  if (settings.turn !== '') settings.chooseTurning = true;
   if (params.has('spin')) {
     const parts = params.get('spin').split(',');
     const numbers = parts.map((p) => (/^\s*[+-]?\d+\s*$/.test(p) ? Number(p) : NaN));
-    if (numbers.length === 3 && numbers.every((n) => Number.isInteger(n) && Math.abs(n) <= 360)) {
-      spin = numbers;
+    if (numbers.length === 3 && numbers.every((n) => Number.isInteger(n) && Math.abs(n) <= 359)) {
+      settings.spin = numbers;
     } else {
-      note(`?spin=${params.get('spin')}: takes three whole numbers of degrees, AX,AY,AZ; turning by 1,2,1`);
+      note(`?spin=${params.get('spin')}: is not three whole degrees AX,AY,AZ in -359..359; turning by 1,2,1`);
     }
   }
-  let paused = params.get('paused') === '1';
+  let paused = false;
+  let pauseAfter = params.get('paused') === '1' ? kPausedAfter : -1;
 
   const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
-  const open = qf.cwrap('qf_open', 'number', ['string', 'string', 'string', 'number', 'number', 'number']);
+  const open = qf.cwrap('qf_open', 'number',
+                        ['string', 'string', 'number', 'number', 'string', 'number', 'number', 'number']);
+  const reload = qf.cwrap('qf_reload', 'number', ['string', 'string']);
   const texelNames = qf.cwrap('qf_texel_names', 'string', ['string']);
   const messages = qf.cwrap('qf_messages', 'string', []);
   const width = qf._qf_width();
@@ -50,13 +70,13 @@
 
   // Where the scene came from: fetched (a URL) or dropped (files kept in
   // the module's file system); a reload fetches again or reopens.
-  let source = { url: new URL(params.get('scene') ?? kSceneDefault, location.href).href };
-  const backgroundName = params.get('background') ?? kBackgroundDefault;
-  const backgroundUrl = backgroundName === '' ? '' : new URL(backgroundName, location.href).href;
+  let source = { url: new URL(settings.scene, location.href).href };
+  const backgroundUrl = settings.background === '' ? '' : new URL(settings.background, location.href).href;
   let scenePath = '';
   let sceneName = '';
   let folders = 0;
   let showRate = false;
+  let scale = 0;  // 0: the largest whole scale that fits
 
   function draw() {
     const at = qf._qf_canvas();
@@ -81,8 +101,7 @@
 
   function writeFile(folder, name, bytes) {
     const path = `${folder}/${name}`;
-    const slash = path.lastIndexOf('/');
-    qf.FS.mkdirTree(path.slice(0, slash));
+    qf.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
     qf.FS.writeFile(path, bytes);
   }
 
@@ -140,19 +159,28 @@
   }
 
   function openScene() {
-    open(scenePath, sceneName, turnName, spin[0], spin[1], spin[2]);
-    document.title = `QuillFen: ${sceneName}`;
+    const { fit, chooseTurning, turn, spin } = settings;
+    open(scenePath, sceneName, fit ? 1 : 0, chooseTurning ? 1 : 0, turn, spin[0], spin[1], spin[2]);
+    document.title = `QuillFen - ${sceneName}`;
     showMessages();
     draw();
   }
 
-  async function load() {
+  async function start() {
     notes.length = 0;
     await loadBackground();
-    if (source.url) {
-      ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
-    }
+    ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
     openScene();
+  }
+
+  // R: the scene's files fetched again (a dropped scene is read as it was
+  // dropped), shown at the angles and the zoom it had.
+  async function reloadScene() {
+    notes.length = 0;
+    if (source.url) ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
+    reload(scenePath, sceneName);
+    showMessages();
+    redraw();
   }
 
   // A paused frame drawn again after the pose changed.
@@ -168,7 +196,7 @@
   }
 
   function rotate(ax, ay) {
-    qf._qf_rotate(ax, ay, 0);
+    qf._qf_rotate(ax, ay);
     redraw();
   }
 
@@ -177,42 +205,53 @@
     redraw();
   }
 
+  function restart() {
+    qf._qf_restart();
+    redraw();
+  }
+
+  // S: the frame as a PNG, named as the desktop names its screenshots.
   function save() {
     canvas.toBlob((blob) => {
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);
-      link.download = `quillfen-${sceneName.replace(/\.qfa$/, '')}-${qf._qf_turns()}.png`;
+      link.download = `quillfen-${qf._qf_turns()}.png`;
       link.click();
       setTimeout(() => URL.revokeObjectURL(link.href), 1000);
     }, 'image/png');
   }
 
-  // The largest whole number of device pixels per frame pixel that fits.
+  // The largest whole number of device pixels per frame pixel that fits,
+  // or the scale chosen with 1 to 4; pixels stay sharp either way.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const room = Math.min((window.innerWidth * ratio) / width, ((window.innerHeight - 60) * ratio) / height);
-    const scale = Math.max(1, Math.floor(room));
-    canvas.style.width = `${(width * scale) / ratio}px`;
-    canvas.style.height = `${(height * scale) / ratio}px`;
+    const whole = scale > 0 ? scale : Math.max(1, Math.floor(room));
+    canvas.style.width = `${(width * whole) / ratio}px`;
+    canvas.style.height = `${(height * whole) / ratio}px`;
   }
   window.addEventListener('resize', fit);
   fit();
 
+  // The desktop's keys (quillfen --help lists them).
   window.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     const key = event.key;
     let handled = true;
     if (key === ' ') paused = !paused;
     else if (key === '.' || (key === 'ArrowRight' && paused)) step();
-    else if (key === 'ArrowRight') rotate(0, kKeyTurn);
-    else if (key === 'ArrowLeft') rotate(0, -kKeyTurn);
-    else if (key === 'ArrowUp') rotate(-kKeyTurn, 0);
-    else if (key === 'ArrowDown') rotate(kKeyTurn, 0);
+    else if (key === 'ArrowRight') rotate(0, kDegreesPerKey);
+    else if (key === 'ArrowLeft') rotate(0, -kDegreesPerKey);
+    else if (key === 'ArrowUp') rotate(kDegreesPerKey, 0);
+    else if (key === 'ArrowDown') rotate(-kDegreesPerKey, 0);
     else if (key === '+' || key === '=') zoom(1);
-    else if (key === '-') zoom(-1);
-    else if (key === 's' || key === 'S') save();
-    else if (key === 'r' || key === 'R') load();
-    else if (key === '0') openScene();
+    else if (key === '-' || key === '_') zoom(-1);
+    else if (key === '0') restart();
+    else if (key >= '1' && key <= '4') {
+      scale = scale === Number(key) ? 0 : Number(key);
+      fit();
+    } else if (key === 's' || key === 'S') save();
+    else if (key === 'r' || key === 'R') reloadScene();
     else if (key === 'f' || key === 'F') showRate = !showRate;
     else handled = false;
     if (handled) event.preventDefault();
@@ -220,12 +259,14 @@
 
   canvas.addEventListener('wheel', (event) => {
     event.preventDefault();
-    zoom(event.deltaY < 0 ? 1 : -1);
+    if (event.deltaY !== 0) zoom(event.deltaY < 0 ? 1 : -1);
   }, { passive: false });
 
-  // Dragging turns the turning lattices a degree per frame pixel.
+  // Dragging turns the turning lattices a degree per frame pixel: right
+  // about y, up about x, as on the desktop.
   let drag = null;
   canvas.addEventListener('pointerdown', (event) => {
+    if (event.button !== 0) return;
     drag = { x: event.clientX, y: event.clientY };
     canvas.setPointerCapture(event.pointerId);
   });
@@ -237,13 +278,14 @@
     if (dx === 0 && dy === 0) return;
     drag.x += dx / perPixel;
     drag.y += dy / perPixel;
-    rotate(-dy, dx);
+    rotate(-dy * kDegreesPerPixel, dx * kDegreesPerPixel);
   });
   const endDrag = () => { drag = null; };
   canvas.addEventListener('pointerup', endDrag);
   canvas.addEventListener('pointercancel', endDrag);
 
-  // A dropped scene: the .qfa and whatever texel files came with it.
+  // A dropped scene: the .qfa and whatever texel files came with it, shown
+  // as a scene of one's own.
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dragging');
@@ -265,23 +307,29 @@
     source = { dropped: true };
     scenePath = `${folder}/${scene.name}`;
     sceneName = scene.name;
+    if (!params.has('fit')) settings.fit = true;
+    settings.chooseTurning = true;
     openScene();
   });
 
   let frames = 0;
   let since = performance.now();
   function tick(now) {
-    if (!paused) step();
+    if (!paused) {
+      step();
+      if (pauseAfter > 0 && --pauseAfter === 0) paused = true;
+    }
     ++frames;
-    if (now - since >= 1000) {
-      status.textContent = showRate ? `${Math.round((frames * 1000) / (now - since))} frames a second` : '';
+    if (now - since >= 500) {
+      const rate = (frames * 1000) / (now - since);
+      status.textContent = showRate ? `${rate.toFixed(1)} frames a second, ${qf._qf_triangles()} triangles` : '';
       frames = 0;
       since = now;
     }
     requestAnimationFrame(tick);
   }
 
-  await load();
+  await start();
   // For the page's test and the curious: what the page is doing.
   window.quillfen = {
     turns: () => qf._qf_turns(),

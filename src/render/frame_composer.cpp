@@ -78,8 +78,20 @@ void FrameComposerQF::Frame() {
   Copy();
 }
 
+std::unique_ptr<RenderQF> FrameComposerQF::NewRenderer() const {
+  return std::make_unique<RenderQF>(renderBitmap_->Bounds(), "RenderQF", renderBitmap_.get());
+}
+
+void FrameComposerQF::Adopt(std::unique_ptr<RenderQF> renderer) {
+  composeBitmap_->RemoveChild(renderer_);
+  delete renderer_;
+  renderer_ = renderer.release();
+  composeBitmap_->AddChild(renderer_);
+}
+
 void FrameComposerQF::Refresh() {
   renderer_->SetDrawingMode(B_OP_COPY);
+  if (wholeCopy_) CopyPixels(*background_, *composeBitmap_);
   for (::Frame<LatticeQF>* node = renderer_->lattices; node != nullptr; node = node->Next()) {
     const BRect rect = RectOf(*node->item);
     renderer_->DrawBitmap(background_.get(), rect, rect);
@@ -97,6 +109,11 @@ void FrameComposerQF::Compose() {
 
 void FrameComposerQF::Copy() {
   screenView_->SetDrawingMode(B_OP_COPY);
+  if (wholeCopy_) {
+    wholeCopy_ = false;
+    screenView_->DrawBitmap(composeBitmap_.get(), BPoint(0, 0));
+    return;
+  }
   for (::Frame<LatticeQF>* node = renderer_->lattices; node != nullptr; node = node->Next()) {
     const BRect rect = RectOf(*node->item);
     screenView_->DrawBitmap(composeBitmap_.get(), rect, rect);

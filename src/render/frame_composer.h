@@ -43,6 +43,16 @@ class FrameComposerQF {
   // repaints the view's backdrop: the copies made so far are gone.
   void PaintScreen();
 
+  // The next frame restores the whole compose bitmap and copies it whole to
+  // the screen, as the view does after a restart or a reload.
+  void CopyWholeNext() { wholeCopy_ = true; }
+
+  // A renderer on the composer's surface that is not drawn yet (a scene
+  // loaded again), and the swap that draws it from the next frame on; the
+  // renderer drawn before goes.
+  std::unique_ptr<RenderQF> NewRenderer() const;
+  void Adopt(std::unique_ptr<RenderQF> renderer);
+
   RenderQF& Renderer() { return *renderer_; }
   const BBitmap& Surface() const { return *renderBitmap_; }
   const BBitmap& Screen() const { return *screen_; }
@@ -54,4 +64,5 @@ class FrameComposerQF {
   std::unique_ptr<BBitmap> screen_;
   RenderQF* renderer_;  // a child view of composeBitmap_, deleted before it
   BView* screenView_;   // a child view of screen_, which deletes it
+  bool wholeCopy_ = false;
 };

@@ -71,7 +71,8 @@ class ExportWebTest : public ::testing::Test {
 };
 
 TEST_F(ExportWebTest, WritesThePageTheSceneItsTexelsAndTheBackground) {
-  const QfRun run = Export(At("scene/a & b.qfa") + " -o " + At("out"));
+  const QfRun run =
+      Export(At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("scene/OxbelKiosk.jpeg"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const fs::path out = root_ / "out";
@@ -84,15 +85,16 @@ TEST_F(ExportWebTest, WritesThePageTheSceneItsTexelsAndTheBackground) {
   for (const char* name : {"a & b.qfa", "skin.raw", "more/band.raw", "OxbelKiosk.jpeg"}) {
     EXPECT_EQ(ReadText(out / name), ReadText(root_ / "scene" / name)) << name;
   }
-  EXPECT_EQ(
-      ReadText(out / "index.html"),
-      "<html>\n<body data-scene=\"a &amp; b.qfa\" data-background=\"OxbelKiosk.jpeg\">\n<canvas></canvas>\n"
-      "</html>\n");
+  EXPECT_EQ(ReadText(out / "index.html"),
+            "<html>\n<body data-scene=\"a &amp; b.qfa\" data-background=\"OxbelKiosk.jpeg\" data-fit=\"1\">\n"
+            "<canvas></canvas>\n</html>\n");
 
-  // Again over the same folder, without a background: replaced, not added to.
-  const QfRun again = Export(At("scene/a & b.qfa") + " -o " + At("out") + " --no-background");
+  // Again over the same folder, placed as the demo is and without a
+  // background: index.html replaced, the files written before left.
+  const QfRun again = Export(At("scene/a & b.qfa") + " -o " + At("out") + " --no-fit");
   ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_NE(ReadText(out / "index.html").find("<body data-scene=\"a &amp; b.qfa\" data-background=\"\">"),
+  EXPECT_NE(ReadText(out / "index.html")
+                .find("<body data-scene=\"a &amp; b.qfa\" data-background=\"\" data-fit=\"0\">"),
             std::string::npos);
 }
 

@@ -1,8 +1,9 @@
 // The same bytes in the browser build: the demo, the reference's fixture
 // scenes and generated scenes, ordinary and hostile, each rendered by the
 // page's module under Node and by the native `qf render --surface` (run in
-// the scene's folder, where it finds the texel files), turn counts apart.
-// The 8-bit surfaces must be equal byte for byte.
+// the scene's folder, where it finds the texel files), turn counts apart,
+// placed as the demo is (--scene) and fitted to the view (SCENE), and with
+// another spin. The 8-bit surfaces must be equal byte for byte.
 //
 //   node tests/web/byte_identity.mjs (scripts/test-web runs it)
 // with QF (the native qf), QF_WEB_SITE (the page's folder, build/web) and
@@ -22,9 +23,9 @@ const site = process.env.QF_WEB_SITE ?? path.join(root, 'build/web');
 const generated = process.env.QF_SCENES;
 
 // The surface of `qf render` after `turns` turns: the PGM's pixel bytes.
-function nativeSurface(folder, scene, turns) {
+function nativeSurface(folder, scene, mode, turns) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qf-surface-')), 'surface.pgm');
-  execFileSync(qfPath, ['render', '--scene', scene, '--turns', String(turns), '--surface', out],
+  execFileSync(qfPath, ['render', ...mode.native(scene), '--turns', String(turns), '--surface', out],
                { cwd: folder, stdio: ['ignore', 'ignore', 'ignore'] });
   const pgm = fs.readFileSync(out);
   fs.rmSync(path.dirname(out), { recursive: true });
@@ -40,6 +41,14 @@ function firstDifference(a, b, width) {
   }
   return '';
 }
+
+// How the scene is placed and turned: the page's qf_open arguments and the
+// same for qf render.
+const modes = [
+  { name: 'as the demo', page: [0, 0, '', 1, 2, 1], native: (scene) => ['--scene', scene] },
+  { name: 'fitted', page: [1, 1, '', 1, 2, 1], native: (scene) => [scene] },
+  { name: 'fitted, spin 3,-5,7', page: [1, 1, '', 3, -5, 7], native: (scene) => [scene, '--spin', '3,-5,7'] },
+];
 
 const scenes = [
   { name: 'demo', folder: path.join(root, 'assets'), scene: 'circumvent.qfa', turns: [1, 45, 90, 180] },
@@ -60,21 +69,22 @@ test('the page module and qf render give the same surfaces', async (t) => {
   assert.ok(qfPath, 'QF names the native qf');
   const qf = await loadModule(site);
   const page = exportsOf(qf);
+  page.backgroundNone();
   for (const s of scenes) {
     await t.test(s.name, () => {
       const folder = copyFolder(qf, s.folder);
-      page.backgroundNone();
-      // "Tazu" by name, as qf render turns it: a scene without it turns nothing.
-      page.open(`${folder}/${s.scene}`, s.scene, 'Tazu', 1, 2, 1);
-      let done = 0;
-      for (const turns of s.turns) {
-        page.run(turns - done);
-        done = turns;
-        const size = page.width * page.height;
-        const mine = qf.HEAPU8.subarray(page.surface(), page.surface() + size);
-        const theirs = nativeSurface(s.folder, s.scene, turns);
-        assert.equal(theirs.length, size);
-        assert.equal(firstDifference(mine, theirs, page.width), '', `${s.name} after ${turns} turns`);
+      for (const mode of modes) {
+        page.open(`${folder}/${s.scene}`, s.scene, ...mode.page);
+        let done = 0;
+        for (const turns of s.turns) {
+          page.run(turns - done);
+          done = turns;
+          const size = page.width * page.height;
+          const mine = qf.HEAPU8.subarray(page.surface(), page.surface() + size);
+          const theirs = nativeSurface(s.folder, s.scene, mode, turns);
+          assert.equal(theirs.length, size);
+          assert.equal(firstDifference(mine, theirs, page.width), '', `${s.name}, ${mode.name}, after ${turns} turns`);
+        }
       }
     });
   }

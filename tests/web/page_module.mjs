@@ -30,7 +30,7 @@ export function copyFolder(qf, from) {
 // The page's exports, as functions.
 export function exportsOf(qf) {
   return {
-    open: qf.cwrap('qf_open', 'number', ['string', 'string', 'string', 'number', 'number', 'number']),
+    open: qf.cwrap('qf_open', 'number', ['string', 'string', 'number', 'number', 'string', 'number', 'number', 'number']),
     run: qf.cwrap('qf_run', null, ['number']),
     turn: qf.cwrap('qf_turn', null, []),
     surface: qf.cwrap('qf_surface', 'number', []),

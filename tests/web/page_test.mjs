@@ -93,12 +93,12 @@ async function open(query) {
 const turns = (page) => page.evaluate(() => window.quillfen.turns());
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The native window after `turns` turns (qf render --png in the scene's
-// folder), as base64 PNG.
-function nativeWindow(folder, scene, turnCount, background) {
+// The native window after `turns` turns (qf render OPTIONS --png in the
+// scene's folder), as base64 PNG.
+function nativeWindow(folder, options, turnCount) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'qf-window-')), 'window.png');
-  execFileSync(qfPath, ['render', '--scene', scene, '--turns', String(turnCount), '--png', out,
-                        '--background', background], { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
+  execFileSync(qfPath, ['render', ...options, '--turns', String(turnCount), '--png', out],
+               { cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
   const png = fs.readFileSync(out).toString('base64');
   fs.rmSync(path.dirname(out), { recursive: true });
   return png;
@@ -151,31 +151,56 @@ test('the demo animates on opening, and Space pauses and resumes it', async () =
   await page.close();
 });
 
+// ?paused=1 pauses after two turns, as the desktop's --paused does; the
+// steps go on from there.
 test('a paused frame is the native window for the same turn', async (t) => {
-  const demoBackground = path.join(root, 'assets/OxbelKiosk.jpeg');
+  const demoBackground = ['--background', path.join(root, 'assets/OxbelKiosk.jpeg')];
   const cases = [
-    { name: 'demo', query: '?paused=1', folder: path.join(root, 'assets'), scene: 'circumvent.qfa', turns: [0, 1, 30],
-      background: demoBackground },
-    { name: 'two lattices with texels', query: '?paused=1&scene=scenes/two/circumvent.qfa', folder: twoLattices,
-      scene: 'circumvent.qfa', turns: [1, 17], background: demoBackground },
-    { name: 'exported by qf export-web', query: 'exported/?paused=1', folder: twoLattices, scene: 'circumvent.qfa',
-      turns: [2, 9], background: path.join(twoLattices, 'OxbelKiosk.jpeg') },
+    { name: 'demo', query: '?paused=1', folder: path.join(root, 'assets'),
+      native: ['--scene', 'circumvent.qfa', ...demoBackground], turns: [2, 3, 30] },
+    { name: 'another scene with texels, fitted over the plain colour',
+      query: '?paused=1&scene=scenes/two/circumvent.qfa', folder: twoLattices, native: ['circumvent.qfa'],
+      turns: [2, 17] },
+    { name: 'another scene unfitted, another spin, a background',
+      query: '?paused=1&scene=scenes/two/circumvent.qfa&fit=0&spin=3,-5,7&background=../../OxbelKiosk.jpeg',
+      folder: twoLattices, native: ['circumvent.qfa', '--no-fit', '--spin', '3,-5,7', ...demoBackground],
+      turns: [2, 11] },
+    { name: 'exported by qf export-web', query: 'exported/?paused=1', folder: twoLattices,
+      native: ['circumvent.qfa'], turns: [2, 9] },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
       const page = await open(c.query);
+      await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
       assert.equal(await page.evaluate(() => window.quillfen.messages()), '');
-      let done = 0;
+      let done = 2;
       for (const n of c.turns) {
         await steps(page, n - done);
         done = n;
         assert.equal(await turns(page), n);
-        const native = nativeWindow(c.folder, c.scene, n, c.background);
-        assert.equal(await compareCanvas(page, native), '', `${c.name} after ${n} turns`);
+        assert.equal(await compareCanvas(page, nativeWindow(c.folder, c.native, n)), '', `${c.name} after ${n} turns`);
       }
       await page.close();
     });
   }
+});
+
+// Rotating and zooming change the frame; 0 goes back to the start, so that
+// the same steps give the native frame again.
+test('the arrows and the zoom move the scene, and 0 takes it back to the start', async () => {
+  const page = await open('?paused=1');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  const native = nativeWindow(path.join(root, 'assets'), ['--scene', 'circumvent.qfa', '--background',
+                                                            path.join(root, 'assets/OxbelKiosk.jpeg')], 5);
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('+');
+  await steps(page, 3);
+  assert.notEqual(await compareCanvas(page, native), '');
+  await page.keyboard.press('0');
+  assert.equal(await turns(page), 0);
+  await steps(page, 5);
+  assert.equal(await compareCanvas(page, native), '');
+  await page.close();
 });
 
 test('a broken scene shows what qf check says', async () => {
@@ -196,11 +221,12 @@ test('a broken scene shows what qf check says', async () => {
 });
 
 test('a scene that cannot be fetched says so and shows the background', async () => {
-  const page = await open('?scene=scenes/nothing.qfa');
+  const page = await open('?scene=scenes/nothing.qfa&background=OxbelKiosk.jpeg');
   const shown = await page.evaluate(() => window.quillfen.messages());
   assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
   assert.match(shown, /^nothing\.qfa: cannot read the scene file$/m);
-  const native = nativeWindow(served, 'scenes/empty.qfa', 0, path.join(root, 'assets/OxbelKiosk.jpeg'));
+  const native = nativeWindow(served, ['--scene', 'scenes/empty.qfa', '--background',
+                                       path.join(root, 'assets/OxbelKiosk.jpeg')], 0);
   assert.equal(await compareCanvas(page, native), '');
   await page.close();
 });
