@@ -6,7 +6,8 @@ libraries of the outside world are included only by their back end.
 From the top: tools; app; platform (the back ends) and render; model (the
 import pipeline); kit, loader and geometry; scene and io (the rules for files
 in and out). Of the back ends only the model reader and the simplifier may
-include the model.
+include the model. The page's module (web/) stands on render and below,
+with no back end.
 
 Usage: check_layers.py PROJECT_ROOT. Prints each fault as FILE:LINE:
 message and exits 1 when there is one.
@@ -29,6 +30,8 @@ ALLOWED = {
     "src/platform/meshopt": {"platform", "model", "kit", "io"},
     "src/app": {"scene", "loader", "geometry", "kit", "render", "platform", "io"},
     "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "model", "io"},
+    # The page's module is built for the browser: the core and the kit only.
+    "web": {"scene", "loader", "geometry", "kit", "render", "io"},
 }
 
 # Headers of outside libraries, and the one back end that may include each.
@@ -40,6 +43,7 @@ LIBRARIES = {
     r"assimp/": "src/platform/assimp",
     r"libimagequant\.h": "src/platform/gif",
     r"meshoptimizer\.h": "src/platform/meshopt",
+    r"emscripten[./]": "web",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -54,7 +58,8 @@ def folder_of(path: str) -> str:
 
 def check(root: Path) -> list:
     faults = []
-    for file in sorted(list((root / "src").rglob("*")) + list((root / "tools").rglob("*"))):
+    files = [f for top in ("src", "tools", "web") for f in (root / top).rglob("*") if "node_modules" not in f.parts]
+    for file in sorted(files):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
             continue
         path = file.relative_to(root).as_posix()
