@@ -3,7 +3,13 @@
 // 4N, the fast texel path against the clamped one).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <memory>
+
 #include "kit/bitmap.h"
+#include "render/frame_composer.h"
+#include "render/startup.h"
 #include "render/texture_fill.h"
 #include "synthetic_scene.h"
 
@@ -27,6 +33,33 @@ void BM_RenderFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RenderFrame)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+// The demo's whole turn as the page runs it (FrameComposerQF: turn, restore,
+// render, compose, copy) over a plain background: the native half of the
+// page's cost (scripts/bench-web runs the same turns in the browser build
+// under Node and prints the ratio). 3600 turns: ten full cycles of angles.
+void BM_DemoTurn(benchmark::State& state) {
+  char before[4096];
+  if (getcwd(before, sizeof before) == nullptr || chdir(QF_ASSETS) != 0) {
+    state.SkipWithError("cannot enter the demo's folder");
+    return;
+  }
+  FrameComposerQF composer(startup::kSurfaceWidth, startup::kSurfaceHeight, nullptr);
+  const bool loaded = composer.Renderer().Load(startup::kSceneFile);
+  static_cast<void>(chdir(before));
+  LatticeQF* lattice = loaded ? startup::PlaceScene(composer.Renderer()) : nullptr;
+  if (lattice == nullptr) {
+    state.SkipWithError("cannot load the demo");
+    return;
+  }
+  for (auto _ : state) {
+    startup::TurnLattice(lattice);
+    composer.Frame();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DemoTurn)->Iterations(3600)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 
 // One large textured triangle, through the fast and the clamped texel path.
 template <bool kClamped>
