@@ -164,7 +164,6 @@ void Started(PageQF& page) {
   page.startDepth = renderer.origin->wz;
   page.distance = page.fit ? placement::kFitDistance : std::max<double>(renderer.origin->wz, 1000.0);
   page.startDistance = page.distance;
-  page.turns = 0;
 }
 
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* image) {
@@ -246,6 +245,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_
   page.turning = Place(page, renderer);
   SayNothingTurns(page, page.turning, renderer, shown);
   Started(page);
+  page.turns = 0;
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
   return loaded ? 0 : 1;
 }

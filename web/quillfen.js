@@ -285,7 +285,8 @@
   canvas.addEventListener('pointercancel', endDrag);
 
   // A dropped scene: the .qfa and whatever texel files came with it, shown
-  // as a scene of one's own.
+  // as a scene of one's own (fitted, over the plain colour unless
+  // ?background= names one).
   document.addEventListener('dragover', (event) => {
     event.preventDefault();
     document.body.classList.add('dragging');
@@ -309,6 +310,7 @@
     sceneName = scene.name;
     if (!params.has('fit')) settings.fit = true;
     settings.chooseTurning = true;
+    if (!params.has('background')) qf._qf_background_none();
     openScene();
   });
 
@@ -334,6 +336,7 @@
   window.quillfen = {
     turns: () => qf._qf_turns(),
     paused: () => paused,
+    scene: () => scenePath,
     messages: () => messagesBox.textContent,
   };
   document.body.dataset.ready = '1';

@@ -52,6 +52,7 @@ const brokenScene = [
   'Point: 3 3', 'Prefix: gone.raw', 'End: Texture', 'Triangle: 1 1 2 3 1', 'Bogus: 3', 'End: Mesh',
   'End: Lattice', '',
 ].join('\n');
+fs.cpSync(twoLattices, path.join(served, 'scenes/reload'), { recursive: true });
 fs.mkdirSync(path.join(served, 'scenes/broken'), { recursive: true });
 fs.writeFileSync(path.join(served, 'scenes/broken/broken.qfa'), brokenScene);
 fs.writeFileSync(path.join(served, 'scenes/empty.qfa'), '');
@@ -200,6 +201,51 @@ test('the arrows and the zoom move the scene, and 0 takes it back to the start',
   assert.equal(await turns(page), 0);
   await steps(page, 5);
   assert.equal(await compareCanvas(page, native), '');
+  await page.close();
+});
+
+// R fetches the scene again and keeps the angles and the turn count; a
+// scene that cannot be shown leaves the last good one.
+test('R reloads the scene where it was, and keeps the last good one', async () => {
+  const sceneFile = path.join(served, 'scenes/reload/circumvent.qfa');
+  const page = await open('?paused=1&scene=scenes/reload/circumvent.qfa');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => /reloaded/.test(window.quillfen.messages()), { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.quillfen.messages()), 'quillfen: circumvent.qfa: reloaded');
+  await steps(page, 3);
+  assert.equal(await turns(page), 5);
+  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, ['circumvent.qfa'], 5)), '');
+
+  fs.writeFileSync(sceneFile, 'Lattice: Empty\n');
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => /stays/.test(window.quillfen.messages()), { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.quillfen.messages()),
+               'quillfen: circumvent.qfa: holds no triangles; the last good scene stays');
+  await steps(page, 1);
+  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, ['circumvent.qfa'], 6)), '');
+  await page.close();
+});
+
+// A dropped scene with its texel file is shown as ?scene= shows one.
+test('a dropped scene is shown fitted, with its texels', async () => {
+  const page = await open('?paused=1');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  const before = await page.evaluate(() => window.quillfen.scene());
+  const files = ['circumvent.qfa', 'checks.raw'].map(
+    (name) => [name, fs.readFileSync(path.join(twoLattices, name)).toString('base64')]);
+  await page.evaluate((dropped) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of dropped) {
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    }
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files);
+  await page.waitForFunction((old) => window.quillfen.scene() !== old, { timeout: 5000 }, before);
+  assert.equal(await turns(page), 0);
+  await steps(page, 4);
+  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, ['circumvent.qfa'], 4)), '');
+  assert.equal(await page.evaluate(() => window.quillfen.messages()), '');
   await page.close();
 });
 
