@@ -4,6 +4,7 @@
 // it names and the background. The page opens the scene on loading as
 // `quillfen SCENE` shows it: fitted to the view, "Tazu" turning or every
 // lattice when it has none.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -68,10 +69,7 @@ class TexelNamesQF : public ListenerQF {
 bool StaysInside(const std::string& name) {
   const fs::path path(name);
   if (name.empty() || path.is_absolute()) return false;
-  for (const fs::path& part : path) {
-    if (part == "..") return false;
-  }
-  return true;
+  return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
 }
 
 // A value for a double-quoted HTML attribute.

@@ -60,12 +60,13 @@ FrameComposerQF::~FrameComposerQF() {
 
 void FrameComposerQF::PaintScreen() {
   const BRect source = background_->Bounds().OffsetToCopy(0, 0);
-  const auto stepX = static_cast<float>(background_->PixelWidth());
-  const auto stepY = static_cast<float>(background_->PixelHeight());
+  const int32_t stepX = background_->PixelWidth();
+  const int32_t stepY = background_->PixelHeight();
   screenView_->SetDrawingMode(B_OP_COPY);
-  for (float y = 0; y < static_cast<float>(screen_->PixelHeight()); y += stepY) {
-    for (float x = 0; x < static_cast<float>(screen_->PixelWidth()); x += stepX) {
-      screenView_->DrawBitmap(background_.get(), source, source.OffsetToCopy(x, y));
+  for (int32_t y = 0; y < screen_->PixelHeight(); y += stepY) {
+    for (int32_t x = 0; x < screen_->PixelWidth(); x += stepX) {
+      screenView_->DrawBitmap(background_.get(), source,
+                              source.OffsetToCopy(static_cast<float>(x), static_cast<float>(y)));
     }
   }
 }
