@@ -48,6 +48,8 @@ const modes = [
   { name: 'as the demo', page: [0, 0, '', 1, 2, 1], native: (scene) => ['--scene', scene] },
   { name: 'fitted', page: [1, 1, '', 1, 2, 1], native: (scene) => [scene] },
   { name: 'fitted, spin 3,-5,7', page: [1, 1, '', 3, -5, 7], native: (scene) => [scene, '--spin', '3,-5,7'] },
+  { name: 'unfitted, "Still0" turning', page: [0, 1, 'Still0', 1, 2, 1],
+    native: (scene) => ['--scene', scene, '--turn', 'Still0'] },
 ];
 
 const scenes = [

@@ -72,7 +72,7 @@ before(async () => {
     readline.createInterface({ input: server.stdout }).once('line', resolve);
   });
   browser = await puppeteer.launch({ executablePath: chromium, headless: true,
-                                     args: ['--no-sandbox', '--disable-gpu', '--window-size=800,600'] });
+                                     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--window-size=800,600'] });
 });
 
 after(async () => {
