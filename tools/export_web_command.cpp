@@ -110,10 +110,8 @@ int RunExport(const ExportOptions& options) {
   FileQF scene;
   TexelNamesQF texels;
   scene.listener = &texels;
+  if (!LoadSceneFile(scene, options.scene.c_str())) return Fail(options.scene, SceneLoadError(scene));
   std::string error;
-  if (!LoadSceneFile(scene, options.scene, &error)) {
-    return Fail(options.scene, "cannot read the scene file: " + error);
-  }
   const fs::path sceneFolder = fs::path(options.scene).parent_path();
   const std::string sceneName = fs::path(options.scene).filename().string();
 

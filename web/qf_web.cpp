@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "loader/scene_warnings.h"
+#include "loader/load_messages.h"
+#include "loader/scene_path.h"
 #include "render/frame_composer.h"
 #include "render/placement.h"
 #include "render/startup.h"
@@ -52,7 +54,8 @@ struct PageQF {
   std::vector<uint8_t> canvas = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
   std::string messages;
   std::string texelNames;
-  int32_t turns = 0;  // since opening or the last restart
+  int32_t turns = 0;        // since opening or the last restart
+  bool freshScene = false;  // reloaded: the next turn draws two frames
 };
 
 PageQF& Page() {
@@ -60,23 +63,17 @@ PageQF& Page() {
   return page;
 }
 
-// Splits a path into its folder ("." when it has none) and its file name.
-void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+// Loads the scene at path from its own folder, so that messages name its
+// texel files as the page's user knows them (as when qf runs in the
+// scene's folder), not by the module's file system.
+bool LoadInFolder(FileQF& scene, const std::string& path) {
   const size_t slash = path.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Loads the scene with the current directory set to its folder, so that
-// its texel files are found beside it, as the desktop finds them.
-bool LoadBeside(FileQF& scene, const std::string& path) {
-  std::string folder;
-  std::string name;
-  SplitPath(path, folder, name);
+  if (slash == std::string::npos) return LoadSceneFile(scene, path.c_str());
   char before[1024];
   if (getcwd(before, sizeof before) == nullptr) std::strcpy(before, "/");
-  if (chdir(folder.c_str()) != 0) return false;
-  const bool loaded = scene.Load(name.c_str());
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  if (chdir(folder.c_str()) != 0) return LoadSceneFile(scene, path.c_str());
+  const bool loaded = LoadSceneFile(scene, path.c_str() + slash + 1);
   static_cast<void>(chdir(before));
   return loaded;
 }
@@ -110,23 +107,35 @@ void ScreenToCanvas(const BBitmap& screen, uint8_t* out) {
   }
 }
 
+// A frame composes the rectangles of the frame before it: a new scene has
+// none yet, and a still one that moved has the old ones, so the desktop
+// view draws two frames then.
+void Frames(PageQF& page, int count) {
+  for (int i = 0; i < count; ++i) page.composer->Frame();
+  page.freshScene = false;
+}
+
 void TurnLattices(PageQF& page) {
   for (LatticeQF* lattice : page.turning) lattice->Rotate(page.spin[0], page.spin[1], page.spin[2]);
 }
 
-// Loads path into renderer with its texel files found beside it, and keeps
-// what the loader passed over, worded as qf check words it.
+// Why a load failed, as the desktop says it.
+std::string LoadFailure(const FileQF& scene) {
+  if (scene.loadStatus == FileQF::kCannotOpen) return "cannot read the scene file: " + scene.loadError;
+  return "cannot read the scene file to its end: " + scene.loadError;
+}
+
+// Loads path into renderer with its texel files found beside it (as every
+// program finds them), and keeps the notes of what the load kept out - texel
+// files that cannot be read, limits hit - in the words qf render and the
+// viewer use.
 bool LoadAndSay(PageQF& page, RenderQF& renderer, const char* path, const char* shown) {
-  SceneWarningsQF warnings;
-  renderer.listener = &warnings;
-  const bool loaded = LoadBeside(renderer, path);
+  std::ostringstream notes;
+  LoadNoteWriterQF writer("quillfen: ", shown, notes);
+  renderer.listener = &writer;
+  const bool loaded = LoadInFolder(renderer, path);
   renderer.listener = nullptr;
-  // What turns is said by SayNothingTurns, in the desktop's words.
-  warnings.Finish(renderer, nullptr);
-  if (!loaded) page.messages += std::string(shown) + ": cannot read the scene file\n";
-  for (const SceneWarningQF& w : warnings.Warnings()) {
-    page.messages += std::string(shown) + ':' + std::to_string(w.line) + ": warning: " + w.message + '\n';
-  }
+  page.messages += notes.str();
   return loaded;
 }
 
@@ -150,7 +159,7 @@ std::vector<LatticeQF*> Place(const PageQF& page, RenderQF& renderer) {
 void SayNothingTurns(PageQF& page, const std::vector<LatticeQF*>& turning, const RenderQF& renderer,
                      const char* shown) {
   if (!turning.empty() || renderer.lattices == nullptr) return;
-  page.messages += std::string("quillfen: ") + shown + ": no lattice named \"" +
+  page.messages += std::string("quillfen: ") + shown + ": warning: no lattice named \"" +
                    (page.turn.empty() ? std::string(startup::kAnimatedLattice) : page.turn) +
                    "\"; nothing turns\n";
 }
@@ -216,7 +225,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
   FileQF scene;
   TexelNamesQF names;
   scene.listener = &names;
-  LoadBeside(scene, path);
+  LoadInFolder(scene, path);
   Page().texelNames = names.names;
   return Page().texelNames.c_str();
 }
@@ -226,7 +235,7 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
 // with chooseTurning the lattice `turn` turns (with an empty name "Tazu" when
 // the scene has it and every lattice when it has not), without it "Tazu"
 // alone, by (ax, ay, az) degrees a turn. Returns 0, or 1 when the scene file
-// cannot be read; qf_messages says what the loader passed over either way.
+// cannot be read; qf_messages says what the load kept out either way.
 // The screen shows the background from here on.
 EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_t fit, int32_t chooseTurning,
                                      const char* turn, int32_t ax, int32_t ay, int32_t az) {
@@ -242,6 +251,8 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_
 
   RenderQF& renderer = page.composer->Renderer();
   const bool loaded = LoadAndSay(page, renderer, path, shown);
+  if (!loaded)
+    page.messages += std::string("quillfen: ") + shown + ": " + LoadFailure(renderer) + "; nothing turns\n";
   page.turning = Place(page, renderer);
   SayNothingTurns(page, page.turning, renderer, shown);
   Started(page);
@@ -262,7 +273,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_reload(const char* path, const char* shown) {
   const bool loaded = LoadAndSay(page, *renderer, path, shown);
   if (!loaded || renderer->triangles == nullptr) {
     page.messages += std::string("quillfen: ") + shown + ": " +
-                     (loaded ? "holds no triangles" : "cannot read the scene file to its end") +
+                     (loaded ? std::string("holds no triangles") : LoadFailure(*renderer)) +
                      "; the last good scene stays\n";
     return 1;
   }
@@ -283,6 +294,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_reload(const char* path, const char* shown) {
   page.composer->Renderer().MorphQF::Translate(0, 0, move);
   page.distance += move;
   page.composer->CopyWholeNext();
+  page.freshScene = true;
   page.messages += std::string("quillfen: ") + shown + ": reloaded\n";
   return 0;
 }
@@ -293,17 +305,18 @@ EMSCRIPTEN_KEEPALIVE void qf_turn() {
   PageQF& page = Page();
   if (page.composer == nullptr) return;
   TurnLattices(page);
-  page.composer->Frame();
+  Frames(page, page.freshScene ? 2 : 1);
   ++page.turns;
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
 }
 
-// A frame without a turn, after the pose changed while paused (a rotation,
-// a zoom, a restart or a reload), as the desktop view draws one.
+// The frames without a turn after the pose changed while paused (a
+// rotation, a zoom, a restart or a reload): two, as the desktop view draws
+// them, so that what moved is composed where it now is.
 EMSCRIPTEN_KEEPALIVE void qf_redraw() {
   PageQF& page = Page();
   if (page.composer == nullptr) return;
-  page.composer->Frame();
+  Frames(page, 2);
   ScreenToCanvas(page.composer->Screen(), page.canvas.data());
 }
 

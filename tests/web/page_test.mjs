@@ -1,6 +1,6 @@
 // The page in headless chromium, served from 127.0.0.1 as any static server
 // would: the demo animates, Space pauses and resumes, ?scene= shows another
-// scene with its texel files, a broken scene shows what qf check says, and
+// scene with its texel files, a broken scene shows what its load kept out, and
 // the canvas of a paused frame, of the demo, of another scene and of a
 // folder that qf export-web wrote, is the native window's frame for the
 // same turn, pixel for pixel.
@@ -13,7 +13,7 @@
 // not there.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -249,18 +249,18 @@ test('a dropped scene is shown fitted, with its texels', async () => {
   await page.close();
 });
 
-test('a broken scene shows what qf check says', async () => {
+// What the load keeps out is said as qf render says it; the texel file the
+// server has not is the page's own note.
+test('a broken scene shows what the load kept out', async () => {
   const page = await open('?paused=1&scene=scenes/broken/broken.qfa');
   const shown = (await page.evaluate(() => window.quillfen.messages())).split('\n');
-  let check = '';
-  try {
-    execFileSync(qfPath, ['check', 'broken.qfa'], { cwd: path.join(served, 'scenes/broken'), stdio: 'pipe' });
-  } catch (error) {
-    check = error.stderr.toString();
+  const render = spawnSync(qfPath, ['render', 'broken.qfa'], { cwd: path.join(served, 'scenes/broken') });
+  const notes = render.stderr.toString().split('\n').filter((line) => line.includes('warning:'));
+  assert.equal(notes.length, 1, render.stderr.toString());
+  for (const line of notes) {
+    const mine = line.replace(/^qf render: /, 'quillfen: ');
+    assert.ok(shown.includes(mine), `the page shows "${mine}":\n${shown.join('\n')}`);
   }
-  const warnings = check.split('\n').filter((line) => line !== '');
-  assert.equal(warnings.length, 3, check);
-  for (const line of warnings) assert.ok(shown.includes(line), `the page shows "${line}":\n${shown.join('\n')}`);
   assert.ok(shown.some((line) => /^quillfen: .*gone\.raw: cannot fetch the texel file: 404/.test(line)),
             shown.join('\n'));
   await page.close();
@@ -270,7 +270,7 @@ test('a scene that cannot be fetched says so and shows the background', async ()
   const page = await open('?scene=scenes/nothing.qfa&background=OxbelKiosk.jpeg');
   const shown = await page.evaluate(() => window.quillfen.messages());
   assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
-  assert.match(shown, /^nothing\.qfa: cannot read the scene file$/m);
+  assert.match(shown, /^quillfen: nothing\.qfa: cannot read the scene file: .*; nothing turns$/m);
   const native = nativeWindow(served, ['--scene', 'scenes/empty.qfa', '--background',
                                        path.join(root, 'assets/OxbelKiosk.jpeg')], 0);
   assert.equal(await compareCanvas(page, native), '');
