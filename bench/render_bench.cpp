@@ -2,7 +2,6 @@
 // numbers as ratios within one run (a frame of N triangles against one of
 // 4N, the fast texel path against the clamped one).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <memory>
