@@ -36,6 +36,8 @@ constexpr int32_t kHeight = startup::kSurfaceHeight;
 constexpr double kZoomStep = 0.9;
 constexpr double kNearest = 150.0;
 constexpr double kFarthest = 30000.0;
+// The most pixels a background may have, as on the desktop.
+constexpr int64_t kMaxBackgroundPixels = int64_t{1} << 26;
 
 struct PageQF {
   std::unique_ptr<BBitmap> background;  // the page's decoded background, kept across loads
@@ -186,11 +188,14 @@ std::unique_ptr<BBitmap> CopyOf(const BBitmap* image) {
 
 extern "C" {
 
-// The background: a width x height bitmap whose pixel memory the page fills
-// with the browser's decoded RGBA bytes, then hands over with
-// qf_background_ready. Null when the size is not a bitmap's.
+// The background: a width x height bitmap whose pixel memory (rows of
+// width * 4 bytes, one after another) the page fills with the browser's
+// decoded RGBA bytes, then hands over with qf_background_ready. Null when
+// the size is no bitmap's or over the desktop's pixel limit.
 EMSCRIPTEN_KEEPALIVE uint8_t* qf_background_pixels(int32_t width, int32_t height) {
   PageQF& page = Page();
+  page.background.reset();
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxBackgroundPixels) return nullptr;
   page.background = std::make_unique<BBitmap>(
       BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32);
   if (!page.background->IsValid()) {

@@ -127,7 +127,7 @@
       scratchContext.drawImage(bitmap, 0, 0);
       const pixels = scratchContext.getImageData(0, 0, bitmap.width, bitmap.height).data;
       const at = qf._qf_background_pixels(bitmap.width, bitmap.height);
-      if (at === 0) throw new Error(`an image of ${bitmap.width} x ${bitmap.height} pixels is too large`);
+      if (at === 0) throw new Error(`an image of ${bitmap.width} x ${bitmap.height} pixels is over the limit of 67108864 pixels`);
       qf.HEAPU8.set(pixels, at);
       qf._qf_background_ready();
     } catch (error) {
