@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/color_map.h"
+#include "kit/draw_bitmap.h"
 #include "loader/load_messages.h"
 #include "loader/scene_path.h"
 #include "render/frame_composer.h"
@@ -222,6 +224,17 @@ EMSCRIPTEN_KEEPALIVE void qf_background_ready() {
 // No background: the plain colour.
 EMSCRIPTEN_KEEPALIVE void qf_background_none() {
   Page().background.reset();
+}
+
+// A plain background of the colour 0xRRGGBB (the desktop's
+// --background-color).
+EMSCRIPTEN_KEEPALIVE void qf_background_color(int32_t rgb) {
+  PageQF& page = Page();
+  page.background = std::make_unique<BBitmap>(
+      BRect(0, 0, static_cast<float>(kWidth - 1), static_cast<float>(kHeight - 1)), B_RGB32);
+  const auto value = static_cast<uint32_t>(rgb);
+  FillRect32(*page.background, {0, 0, kWidth - 1, kHeight - 1},
+             PackRgb32((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff));
 }
 
 // The texel files the scene at path names, one a line, relative to its

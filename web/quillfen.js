@@ -7,8 +7,9 @@
 // Options, as the desktop viewer's: ?scene=URL a scene of one's own (texel
 // files fetched beside it), fitted to the view over a plain background, the
 // lattice "Tazu" turning or every lattice when it has none; ?fit=0 or ?fit=1;
-// ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?paused=1 (pauses once the
-// scene is on the screen, after two turns). Without ?scene the page opens
+// ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?background-color=RRGGBB
+// (the plain colour, #rrggbb or rrggbb); ?paused=1 (pauses once the scene
+// is on the screen, after two turns). Without ?scene the page opens
 // what its body names (the demo, or what qf export-web published). Dropping
 // a .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
@@ -51,6 +52,17 @@
       settings.spin = numbers;
     } else {
       note(`?spin=${params.get('spin')}: is not three whole degrees AX,AY,AZ in -359..359; turning by 1,2,1`);
+    }
+  }
+  // The plain colour, for no background or one that cannot be had.
+  let plainColor = 0x333366;
+  if (params.has('background-color')) {
+    const text = params.get('background-color');
+    if (/^#?[0-9a-fA-F]{6}$/.test(text)) {
+      plainColor = parseInt(text.replace('#', ''), 16);
+      if (!params.has('background')) settings.background = '';
+    } else {
+      note(`?background-color=${text}: is not #rrggbb; the plain colour stays`);
     }
   }
   let paused = false;
@@ -114,7 +126,7 @@
   // The background, decoded by the browser, as 32-bit pixels for the module.
   async function loadBackground() {
     if (backgroundUrl === '') {
-      qf._qf_background_none();
+      qf._qf_background_color(plainColor);
       return;
     }
     try {
@@ -132,7 +144,7 @@
       qf._qf_background_ready();
     } catch (error) {
       note(`${backgroundUrl}: ${error.message}; the background is plain`);
-      qf._qf_background_none();
+      qf._qf_background_color(plainColor);
     }
   }
 
@@ -310,7 +322,7 @@
     sceneName = scene.name;
     if (!params.has('fit')) settings.fit = true;
     settings.chooseTurning = true;
-    if (!params.has('background')) qf._qf_background_none();
+    if (!params.has('background')) qf._qf_background_color(plainColor);
     openScene();
   });
 

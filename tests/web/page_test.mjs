@@ -166,6 +166,9 @@ test('a paused frame is the native window for the same turn', async (t) => {
       query: '?paused=1&scene=scenes/two/circumvent.qfa&fit=0&spin=3,-5,7&background=../../OxbelKiosk.jpeg',
       folder: twoLattices, native: ['circumvent.qfa', '--no-fit', '--spin', '3,-5,7', ...demoBackground],
       turns: [2, 11] },
+    { name: 'the demo over a plain colour of its own', query: '?paused=1&background-color=%23204060',
+      folder: path.join(root, 'assets'), native: ['--scene', 'circumvent.qfa', '--background-color', '#204060'],
+      turns: [2, 5] },
     { name: 'exported by qf export-web', query: 'exported/?paused=1', folder: twoLattices,
       native: ['circumvent.qfa'], turns: [2, 9] },
   ];
