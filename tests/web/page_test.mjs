@@ -275,7 +275,7 @@ test('a scene that cannot be fetched says so and shows the background', async ()
   assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
   assert.match(shown, /^quillfen: nothing\.qfa: cannot read the scene file: .*; nothing turns$/m);
   const native = nativeWindow(served, ['--scene', 'scenes/empty.qfa', '--background',
-                                       path.join(root, 'assets/OxbelKiosk.jpeg')], 0);
+                                       path.join(root, 'assets/OxbelKiosk.jpeg')], 1);
   assert.equal(await compareCanvas(page, native), '');
   await page.close();
 });
