@@ -207,6 +207,35 @@ test('the arrows and the zoom move the scene, and 0 takes it back to the start',
   await page.close();
 });
 
+// S downloads the frame as the desktop names its screenshots, pixel for
+// pixel what the canvas shows.
+test('S saves the frame as quillfen-TURN.png', async () => {
+  const page = await open('?paused=1');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  await page.evaluate(() => {
+    HTMLAnchorElement.prototype.click = function click() {
+      window.saved = { name: this.download, href: this.href };
+    };
+  });
+  await page.keyboard.press('s');
+  await page.waitForFunction(() => window.saved !== undefined, { timeout: 5000 });
+  const saved = await page.evaluate(async () => {
+    const blob = await (await fetch(window.saved.href)).blob();
+    const bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const scratch = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const context = scratch.getContext('2d', { willReadFrequently: true });
+    context.drawImage(bitmap, 0, 0);
+    const canvas = document.getElementById('frame');
+    const want = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const got = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const same = bitmap.width === canvas.width && bitmap.height === canvas.height &&
+                 got.every((value, i) => value === want[i]);
+    return { name: window.saved.name, type: blob.type, same };
+  });
+  assert.deepEqual(saved, { name: 'quillfen-2.png', type: 'image/png', same: true });
+  await page.close();
+});
+
 // R fetches the scene again and keeps the angles and the turn count; a
 // scene that cannot be shown leaves the last good one.
 test('R reloads the scene where it was, and keeps the last good one', async () => {
