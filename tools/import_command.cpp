@@ -106,7 +106,7 @@ int RunImport(const ImportOptions& options) {
 
   ModelReadOptions read;
   read.maxBytes = options.maxSize;
-  read.progress = !options.quiet && isatty(STDERR_FILENO);
+  read.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
   model::Mesh mesh;
   ModelReadReport report;
   std::string error;

@@ -28,10 +28,20 @@ struct TextureOptions {
 // 4096, far past what a texture of the scene can use.
 constexpr int64_t kMaxTexels = int64_t{1} << 24;
 
+// A side: 1 to 32767 in decimal digits, what follows it in *end.
+bool ParseSide(const char* text, int* side, const char** end) {
+  if (*text < '0' || *text > '9') return false;
+  long value = 0;
+  while (*text >= '0' && *text <= '9' && value <= 32767) value = value * 10 + (*text++ - '0');
+  *end = text;
+  *side = static_cast<int>(value);
+  return value >= 1 && value <= 32767;
+}
+
 bool ParseSize(const std::string& text, int* width, int* height) {
-  char tail = 0;
-  return std::sscanf(text.c_str(), "%dx%d%c", width, height, &tail) == 2 && *width > 0 && *height > 0 &&
-         *width <= 32767 && *height <= 32767 && int64_t{*width} * *height <= kMaxTexels;
+  const char* at = text.c_str();
+  if (!ParseSide(at, width, &at) || *at++ != 'x' || !ParseSide(at, height, &at) || *at != '\0') return false;
+  return int64_t{*width} * *height <= kMaxTexels;
 }
 
 bool Refused(const std::string& path, bool force) {
@@ -68,7 +78,7 @@ int ToPng(const TextureOptions& options) {
     return 2;
   }
   if (Refused(options.output, options.force)) return 2;
-  BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_CMAP8);
+  BBitmap bitmap(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_CMAP8);
   auto* bits = static_cast<unsigned char*>(bitmap.Bits());
   for (int y = 0; y < height; ++y) {
     std::copy_n(texels.data() + static_cast<size_t>(y) * width, width,

@@ -74,7 +74,8 @@ std::vector<std::string> TexelFilesOf(const std::string& scene) {
     if (line.compare(0, std::strlen(kPrefix), kPrefix) != 0) continue;
     std::string name = line.substr(std::strlen(kPrefix));
     if (name.empty()) continue;
-    files.push_back(name[0] == '/' || folder.empty() ? name : folder + "/" + name);
+    if (name[0] != '/' && !folder.empty()) name.insert(0, folder + "/");
+    files.push_back(std::move(name));
   }
   return files;
 }
@@ -89,8 +90,8 @@ int32_t CountTriangles(const DataQF& scene) {
 
 ViewQF::ViewQF(BRect frame, const char* name) : ViewQF(frame, name, Settings()) {}
 
-ViewQF::ViewQF(BRect frame, const char* name, const Settings& settings)
-    : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED), settings_(settings) {
+ViewQF::ViewQF(BRect frame, const char* name, Settings settings)
+    : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED), settings_(std::move(settings)) {
   const BRect r(0, 0, frame.Width() - 1, frame.Height() - 1);
   renderBitmap = new BBitmap(r, B_CMAP8, true, true);
   composeBitmap = new BBitmap(r, B_RGB32, true, true);

@@ -96,7 +96,7 @@ class ViewQF : public BView {
   };
 
   ViewQF(BRect frame, const char* name);
-  ViewQF(BRect frame, const char* name, const Settings& settings);
+  ViewQF(BRect frame, const char* name, Settings settings);
   ~ViewQF() override;
 
   void MessageReceived(BMessage* message) override;

@@ -106,5 +106,11 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs("quillfen: out of memory\n", stderr);
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quillfen: %s\n", e.what());
+    return 2;
+  } catch (...) {
+    std::fputs("quillfen: an unknown error\n", stderr);
+    return 2;
   }
 }

@@ -73,19 +73,19 @@ bool ParseSpin(const std::string& text, Coord spin[3]) {
 }
 
 CLI::Validator WholeNumber(long long low, long long high) {
-  return CLI::Validator(
-      [low, high](const std::string& text) -> std::string {
-        char* end = nullptr;
-        errno = 0;
-        const long long value = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || end == text.c_str() || *end != '\0' ||
-            std::isspace(static_cast<unsigned char>(text[0])))
-          return "\"" + text + "\" is not a number";
-        if (errno == ERANGE || value < low || value > high)
-          return text + " is out of range: it must be " + std::to_string(low) + " to " + std::to_string(high);
-        return "";
-      },
-      "", "WholeNumber");
+  return {[low, high](const std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const long long value = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || end == text.c_str() || *end != '\0' ||
+                std::isspace(static_cast<unsigned char>(text[0])) != 0)
+              return "\"" + text + "\" is not a number";
+            if (errno == ERANGE || value < low || value > high)
+              return text + " is out of range: it must be " + std::to_string(low) + " to " +
+                     std::to_string(high);
+            return "";
+          },
+          "", "WholeNumber"};
 }
 
 void AddViewOptions(CLI::App& app, ViewOptions& options) {

@@ -24,7 +24,8 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const unsigned long stamp = static_cast<unsigned long>(std::time(nullptr)) ^ (attempt * 2654435761u);
+  const unsigned long stamp =
+      static_cast<unsigned long>(std::time(nullptr)) ^ (static_cast<unsigned long>(attempt) * 2654435761u);
   return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp % 100000);
 }

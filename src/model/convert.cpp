@@ -94,7 +94,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       ++users[face.texture];
   }
   int used = 0;
-  for (const int64_t n : users) used += n > 0;
+  for (const int64_t n : users) used += n > 0 ? 1 : 0;
   std::vector<TexturePlan> plans(mesh.textures.size());
   for (size_t t = 0; t < mesh.textures.size(); ++t) {
     const Image& image = mesh.textures[t];
@@ -259,7 +259,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       continue;
     }
     int fresh = 0;
-    for (const uint32_t c : face.corners) fresh += local[c] == 0;
+    for (const uint32_t c : face.corners) fresh += local[c] == 0 ? 1 : 0;
     if (static_cast<int>(meshVertices.size()) + fresh > kMeshVertices || meshTextures + 1 > kMeshTextures) {
       finishMesh();
     }
@@ -281,8 +281,8 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
       std::array<long, 3> tu{}, tv{};
       long rows = 1;
       for (int i = 0; i < 3; ++i) {
-        tu[i] = std::lround(uv[i].u * (plan.width - 1));
-        tv[i] = std::lround(uv[i].v * (plan.height - 1));
+        tu[i] = std::lround(uv[i].u * static_cast<float>(plan.width - 1));
+        tv[i] = std::lround(uv[i].v * static_cast<float>(plan.height - 1));
         rows = std::max(rows, tv[i] + 1);
       }
       texture = ++meshTextures;

@@ -86,7 +86,8 @@ std::array<int16_t, 3> LatticeOriginFor(int depth, std::array<int32_t, 3>* lands
   return best;
 }
 
-double MaxReach(const std::array<int32_t, 3>& o) {
+double MaxReach(const std::array<int32_t, 3>& cameraOrigin) {
+  const std::array<int32_t, 3>& o = cameraOrigin;
   const double side = kMaxCameraXY - std::max(std::abs(o[0]), std::abs(o[1]));
   const double near = o[2] - kNearPlane;
   const double far = kMaxCameraZ - o[2];

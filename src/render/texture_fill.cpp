@@ -24,10 +24,10 @@ inline void GatherForward(uint8_t* out, int32_t count, const uint8_t* base, int3
   int32_t k = 0;
   for (; k + 8 <= count; k += 8) {
     uint8_t block[8];
-    for (int j = 0; j < 8; ++j) {
+    for (uint8_t& texel : block) {
       const int32_t offset = WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
                                      WrapMul(rowStep, static_cast<int32_t>(v >> 8)));
-      block[j] = base[offset];
+      texel = base[offset];
       u += du;
       v += dv;
     }

@@ -172,7 +172,7 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
         image = FromBitmap(*bitmap);
         ok = true;
       } else {
-        why = file + ": " + why;
+        why.insert(0, file + ": ");
       }
     }
     int32_t index = -1;
@@ -180,7 +180,11 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
       index = static_cast<int32_t>(mesh->textures.size());
       mesh->textures.push_back(std::move(image));
     } else {
-      report->notes.push_back("texture " + key + " left out: " + why);
+      std::string note = "texture ";
+      note += key;
+      note += " left out: ";
+      note += why;
+      report->notes.push_back(std::move(note));
     }
     textureByName.emplace(key, index);
     materialTexture[m] = index;
