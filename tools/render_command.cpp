@@ -162,6 +162,11 @@ int RunView(const RenderOptions& options, const ViewQF::Settings& settings, int 
   const BBitmap& screen = viewer.Screen();
   GifAnimation gif(screen.PixelWidth(), screen.PixelHeight(), kGifDelayCentiseconds);
   std::string error;
+  // No turn at all: the window as it first shows.
+  if (turns == 0 && !options.png.empty() && !WritePng(screen, options.png.c_str(), &error)) {
+    Say(options.png, "cannot write the PNG: " + error);
+    return 2;
+  }
   Progress progress(last);
   for (int turn = 1; turn <= last; ++turn) {
     if (!progress.Next(turn)) return Interrupted();

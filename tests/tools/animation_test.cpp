@@ -145,6 +145,15 @@ TEST_F(Animation, DemoFirstFrameIsThePngUpToThePalette) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// No turn at all is still a picture: the window before any frame, here the
+// plain colour (51, 51, 102) whole.
+TEST_F(Animation, NoTurnIsTheWindowBeforeAnyFrame) {
+  const QfRun run =
+      RunQf(std::string("render ") + QF_ASSETS "/circumvent.qfa --turns 0 --png " + At("zero.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadPng(At("zero.png")), Frame(481 * 361, 0x333366));
+}
+
 TEST_F(Animation, BadPatternsAndClashesAreRefused) {
   const QfRun noNumber = RunQf("render --png-sequence " + At("frame.png"));
   EXPECT_EQ(noNumber.status, 2);
