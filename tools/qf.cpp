@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "app/help_format.h"
 #include "command.h"
 #include "io/interrupt.h"
 
@@ -44,7 +45,8 @@ std::string CommandNames(const std::vector<Command>& commands) {
 }
 
 int Run(int argc, char** argv) {
-  CLI::App qf{"QuillFen scene tool: check, dump and render scene files headlessly", "qf"};
+  CLI::App qf{"QuillFen scene tool: check, dump, render, import and publish scenes, without a window", "qf"};
+  UseWrappedHelp(qf);
   bool version = false;
   qf.add_flag("--version", version, "Print the version and exit");
   std::vector<Command> commands;

@@ -11,6 +11,7 @@
 
 #include "app/app_window.h"
 #include "app/bindings.h"
+#include "app/help_format.h"
 #include "app/view_options.h"
 #include "io/input_file.h"
 #include "kit/application.h"
@@ -37,6 +38,7 @@ int Run(int argc, char** argv) {
       "QuillFen: shows a scene, drawn in software, turning in a window.\n"
       "Without SCENE it shows the demo.",
       "quillfen"};
+  UseWrappedHelp(cli);
   ViewerOptions options;
   AddViewOptions(cli, options.view);
   cli.add_flag("--paused", options.paused, "Start paused, once the scene is on the screen");
