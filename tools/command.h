@@ -19,3 +19,4 @@ void AddPaletteCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddImportCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands);

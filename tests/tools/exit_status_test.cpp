@@ -73,9 +73,10 @@ TEST_P(ExitStatus, StatusAndMessage) {
 
 constexpr Case kCases[] = {
     {"QfNoCommand", "qf", "", 2,
-     "qf: a command is required: check, dump, import, palette, render or texture"},
+     "qf: a command is required: bench, check, dump, import, palette, render or texture"},
     {"QfUnknownCommand", "qf", "bogus", 2,
-     "qf: 'bogus' is not a qf command; the commands are check, dump, import, palette, render or texture"},
+     "qf: 'bogus' is not a qf command; the commands are bench, check, dump, import, palette, render or "
+     "texture"},
     {"QfVersion", "qf", "--version", 0, ""},
     {"QfHelp", "qf", "--help", 0, ""},
     {"TurnsNotANumber", "qf", "render --turns abc", 2, "qf render: --turns: \"abc\" is not a number"},
