@@ -40,6 +40,7 @@ LIBRARIES = {
     r"assimp/": "src/platform/assimp",
     r"libimagequant\.h": "src/platform/gif",
     r"meshoptimizer\.h": "src/platform/meshopt",
+    r"GL/": "src/platform/osmesa",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
