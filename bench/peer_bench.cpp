@@ -173,6 +173,15 @@ std::string CellName(const Cell& cell) {
          std::to_string(cell.count);
 }
 
+// Pixels of a peer's 32-bit surface that are no longer the cleared black:
+// a peer that drew nothing would show 0.
+double Covered(const void* pixels) {
+  const auto* p = static_cast<const uint32_t*>(pixels);
+  double covered = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) covered += (p[i] & 0xffffffu) != 0;
+  return covered;
+}
+
 void Qf(benchmark::State& state, Cell cell, int threads) {
   PolygonList& list = ListOf(cell);
   list.renderer.SetThreads(threads);
@@ -196,6 +205,7 @@ void Sdl(benchmark::State& state, Cell cell) {
   }
   peer.Clear();
   for (auto _ : state) peer.Draw(cell.mode);
+  state.counters["covered"] = Covered(peer.Pixels());
 }
 #endif
 
@@ -214,6 +224,7 @@ void Osmesa(benchmark::State& state, Cell cell) {
   }
   peer.Clear();
   for (auto _ : state) peer.Draw(cell.mode);
+  state.counters["covered"] = Covered(peer.Pixels());
 }
 #endif
 
@@ -247,7 +258,8 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       std::string name = run.benchmark_name();
       const std::string suffix = "/real_time";
-      if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.resize(name.size() - suffix.size());
       seconds[name] = run.GetAdjustedRealTime() / 1e6;  // the unit is the microsecond
     }

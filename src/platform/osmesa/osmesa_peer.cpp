@@ -26,7 +26,7 @@ OsmesaPeerQF::OsmesaPeerQF(int width, int height) : state_(std::make_unique<Stat
     error_ = "no off-screen context";
     return;
   }
-  if (!OSMesaMakeCurrent(s.context, s.buffer.data(), GL_UNSIGNED_BYTE, width, height)) {
+  if (OSMesaMakeCurrent(s.context, s.buffer.data(), GL_UNSIGNED_BYTE, width, height) == GL_FALSE) {
     error_ = "the off-screen context cannot be made current";
     return;
   }
@@ -34,7 +34,10 @@ OsmesaPeerQF::OsmesaPeerQF(int width, int height) : state_(std::make_unique<Stat
   glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(0, width, height, 0, -1, 1);
+  // y grows downward, as on the other renderers' surfaces.
+  const double right = width;
+  const double bottom = height;
+  glOrtho(0, right, bottom, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDisable(GL_DEPTH_TEST);
