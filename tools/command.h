@@ -20,3 +20,4 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddImportCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands);

@@ -50,6 +50,7 @@ int Run(int argc, char** argv) {
   bool version = false;
   qf.add_flag("--version", version, "Print the version and exit");
   std::vector<Command> commands;
+  AddBenchCommand(qf, commands);
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
   AddExportWebCommand(qf, commands);

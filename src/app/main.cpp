@@ -2,12 +2,10 @@
 // every lattice) turning, until the window is closed, Q or Escape is
 // pressed, or SIGINT, SIGTERM or SIGHUP comes. With no scene it shows the
 // demo.
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "app/app_window.h"
 #include "app/bindings.h"
@@ -72,9 +70,6 @@ int Run(int argc, char** argv) {
     std::cerr << "quillfen: " << error << '\n';
     return 2;
   }
-  // The viewer draws its frames on up to 4 threads unless told otherwise.
-  if (options.view.threads == 0)
-    settings.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   settings.paused = options.paused;
   settings.watch = options.watch;
   settings.freeSceneOnClose = false;

@@ -123,8 +123,8 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
           "", "Color"));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
   app.add_option("--threads", options.threads,
-                 "Threads that draw a frame, in bands (the same bytes for any count; default: the viewer\n"
-                 "takes up to 4, qf render 1)")
+                 "Threads that draw a frame, in bands (the same bytes for any count; default 1: on the\n"
+                 "scenes measured so far more threads do not pay)")
       ->check(WholeNumber(1, 64));
   AddLimitOptions(app, options.limits);
 }

@@ -28,7 +28,7 @@ struct ViewOptions {
   // What the scene and the background may make the program read and
   // allocate (app/limit_options.h).
   LoadLimitsQF limits;
-  // 0: as the program picks.
+  // 0: one thread.
   int threads = 0;
 };
 

@@ -39,6 +39,7 @@ void RenderQF::Render() {
   bytesPerRow = bitmap->BytesPerRow();
   bits = static_cast<uint8_t*>(bitmap->Bits());
   Erase();
+  StageDone(Stage::kErase);
 
   // The registry's own transform is the root of every owner chain.
   // A request to stop (a quit signal) leaves the frame between two stages:
@@ -48,20 +49,28 @@ void RenderQF::Render() {
     LatticeQF* lattice = node->item;
     lattice->Morph();
     Unimatrix(lattice);
+    StageDone(Stage::kTransform);
     ZClip(lattice);
+    StageDone(Stage::kNearClip);
     Project(lattice);
+    StageDone(Stage::kProject);
     if (io::InterruptRequested()) return;
   }
 
   XYClip();
+  StageDone(Stage::kScreenClip);
   if (io::InterruptRequested()) return;
   Extents();
+  StageDone(Stage::kExtents);
   if (io::InterruptRequested()) return;
   ZSort();
+  StageDone(Stage::kOrder);
   if (io::InterruptRequested()) return;
   Painters();
+  StageDone(Stage::kExchange);
   if (io::InterruptRequested()) return;
   DrawTriangles();
+  StageDone(Stage::kDraw);
 }
 
 void RenderQF::Draw(BRect /*updateRect*/) {

@@ -64,6 +64,26 @@ class RenderQF : public FileQF, public BView {
   // hold the twins to that, and benchmarks measure what the fast ones save.
   bool plain = false;
 
+  // The stages of a frame, in the order they run, for a caller that times
+  // them. The transform, the near clip and the projection run once for each
+  // lattice.
+  enum class Stage {
+    kErase,
+    kTransform,
+    kNearClip,
+    kProject,
+    kScreenClip,
+    kExtents,
+    kOrder,
+    kExchange,
+    kDraw
+  };
+  static constexpr int kStageCount = 9;
+  // Called as each stage ends, with stageContext; null, the default, calls
+  // nothing. It only watches: the frame is the same with or without it.
+  void (*stageClock)(void* context, Stage stage) = nullptr;
+  void* stageContext = nullptr;
+
   SurfaceQF Surface() const { return SurfaceQF{bits, bytesPerRow, width, height}; }
 
   Coord width;   // index of the surface's last column
@@ -85,6 +105,9 @@ class RenderQF : public FileQF, public BView {
   bool GatherDrawList();
   void DrawBand(int band);
   static void DrawBandJob(void* renderer, int band);
+  void StageDone(Stage stage) {
+    if (stageClock != nullptr) stageClock(stageContext, stage);
+  }
   // The rasteriser the mode names, without the back-face test.
   void Rasterise(TriangleQF* triangle, RowsQF rows);
 

@@ -44,6 +44,7 @@ LIBRARIES = {
     r"libimagequant\.h": "src/platform/gif",
     r"meshoptimizer\.h": "src/platform/meshopt",
     r"emscripten[./]": "web",
+    r"GL/": "src/platform/osmesa",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
