@@ -75,7 +75,8 @@ constexpr Case kCases[] = {
     {"QfNoCommand", "qf", "", 2,
      "qf: a command is required: bench, check, dump, export-web, import, palette, render or texture"},
     {"QfUnknownCommand", "qf", "bogus", 2,
-     "qf: 'bogus' is not a qf command; the commands are bench, check, dump, export-web, import, palette, render or "
+     "qf: 'bogus' is not a qf command; the commands are bench, check, dump, export-web, import, palette, "
+     "render or "
      "texture"},
     {"QfVersion", "qf", "--version", 0, ""},
     {"QfHelp", "qf", "--help", 0, ""},
