@@ -56,26 +56,19 @@ void CopyPixels(const BBitmap& from, BBitmap& to) {
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The texel files a scene names, as paths from the current directory: what
 // a watch must look at besides the scene file.
 std::vector<std::string> TexelFilesOf(const std::string& scene) {
   std::vector<std::string> files;
   std::ifstream in(scene, std::ios::binary);
-  const std::string folder = FolderOf(scene);
+  const std::string folder = SceneFolder(scene);
   std::string line;
   constexpr const char* kPrefix = "Prefix: ";
   for (int lines = 0; lines < 1000000 && std::getline(in, line); ++lines) {
     if (line.compare(0, std::strlen(kPrefix), kPrefix) != 0) continue;
     std::string name = line.substr(std::strlen(kPrefix));
     if (name.empty()) continue;
-    if (name[0] != '/' && !folder.empty()) name.insert(0, folder + "/");
-    files.push_back(std::move(name));
+    files.push_back(TexelPath(folder, name.c_str()));
   }
   return files;
 }

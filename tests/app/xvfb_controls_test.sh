@@ -126,6 +126,18 @@ shot after
 same before after && fail "the reloaded scene looks as before"
 say "--watch: a saved edit is on the screen within a second"
 
+# A texel file saved: the scene is reloaded with it.
+python3 -c "import sys; open(sys.argv[1], 'wb').write(bytes(range(256)) * 64)" "$work/scenes/boat/.texels"
+mv "$work/scenes/boat/.texels" "$work/scenes/boat/crest.raw"
+for _ in $(seq 100); do
+  [ "$(grep -c 'reloaded' "$work/viewer.err")" -ge 2 ] && break
+  sleep 0.01
+done
+[ "$(grep -c 'reloaded' "$work/viewer.err")" -ge 2 ] || fail "a saved texel file was not reloaded within a second"
+sleep 0.2
+shot after
+say "--watch: a saved texel file is reloaded within a second"
+
 # A broken save: the file holds nothing drawable. The last good scene stays.
 : >"$work/scenes/boat/circumvent.qfa"
 wait_for 'the last good scene stays' "$work/viewer.err" || fail "a broken save was not reported"
