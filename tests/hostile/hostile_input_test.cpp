@@ -144,7 +144,7 @@ class Hostile : public testing::TestWithParam<HostileCase> {
     fs::remove_all(folder);
     fs::create_directories(folder / "folder");
     for (const char* scene :
-         {"crlf_tazu.qfa", "bom_tazu.qfa", "nul_names.qfa", "huge_textures.qfa", "special_texels.qfa"}) {
+         {"crlf_tazu.qfa", "bom_tazu.qfa", "nul_names.qfa", "huge_textures.qfa", "unusual_texels.qfa"}) {
       fs::copy_file(fs::path("data/hostile") / scene, folder / scene);
     }
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
@@ -229,7 +229,7 @@ std::string HugeOverBudget() {
 }
 
 std::string Special(int line, const std::string& name, const std::string& cause) {
-  return "special_texels.qfa:" + std::to_string(line) + ": warning: cannot open the texel file \"" + name +
+  return "unusual_texels.qfa:" + std::to_string(line) + ": warning: cannot open the texel file \"" + name +
          "\": " + cause + "; the texture keeps its texels\n";
 }
 
@@ -283,17 +283,17 @@ const HostileCase kCases[] = {
     {"CheckSceneLimitRaisedWithSuffix", {"check", "--max-scene-size", "1KiB", "tazu.qfa"}, 0, ""},
     // Texel files that are no regular file: named with the scene's line and
     // the cause; the load goes on.
-    {"CheckSpecialTexels", {"check", "special_texels.qfa"}, 1, kSpecialTexels, 0, true},
+    {"CheckSpecialTexels", {"check", "unusual_texels.qfa"}, 1, kSpecialTexels, 0, true},
     {"RenderSpecialTexels",
-     {"render", "--scene", "special_texels.qfa", "--surface", "o.pgm"},
+     {"render", "--scene", "unusual_texels.qfa", "--surface", "o.pgm"},
      0,
-     "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
+     "~(qf render: unusual_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
      0,
      true},
     {"RenderPngSpecialTexels",
-     {"render", "--scene", "special_texels.qfa", "--png", "o.png"},
+     {"render", "--scene", "unusual_texels.qfa", "--png", "o.png"},
      0,
-     "~(qf render: special_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
+     "~(qf render: unusual_texels\\.qfa:[0-9]+: warning: cannot open the texel file [^\\n]*\\n){6}",
      0,
      true},
     // Textures that ask for a gigabyte each stay under the budget, and say so.

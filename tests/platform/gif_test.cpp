@@ -21,6 +21,7 @@
 #include "io/interrupt.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
+#include "support/nearest_colour.h"
 #include "support/pixels.h"
 
 namespace {
@@ -207,22 +208,6 @@ TEST_F(GifTest, TakesBitmapsOfItsOwnSizeAndKind) {
   ASSERT_TRUE(Decode(path, &decoded));
   ASSERT_EQ(decoded.frames.size(), 1u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(decoded.frames[0][i], Colour(i * 17)) << "pixel " << i;
-}
-
-// The colour of the map nearest to colour, the first of equals.
-uint32_t Nearest(const std::vector<uint32_t>& map, uint32_t colour) {
-  const auto distance = [colour](uint32_t other) {
-    int sum = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int d = static_cast<int>(colour >> shift & 0xff) - static_cast<int>(other >> shift & 0xff);
-      sum += d * d;
-    }
-    return sum;
-  };
-  uint32_t best = map.at(0);
-  for (const uint32_t entry : map)
-    if (distance(entry) < distance(best)) best = entry;
-  return best;
 }
 
 // Thousands of colours: each pixel shows the colour of the file's map

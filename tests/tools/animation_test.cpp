@@ -13,6 +13,7 @@
 #include "kit/bitmap.h"
 #include "platform/png/png_decoder.h"
 #include "run_qf.h"
+#include "support/nearest_colour.h"
 
 namespace {
 
@@ -74,22 +75,6 @@ Frame ReadPng(const std::string& path) {
     for (int32_t x = 0; x < bitmap->PixelWidth(); ++x) pixels.push_back(row[x] & 0xffffff);
   }
   return pixels;
-}
-
-// The colour of the map nearest to colour, the first of equals.
-uint32_t Nearest(const std::vector<uint32_t>& map, uint32_t colour) {
-  const auto distance = [colour](uint32_t other) {
-    int sum = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-      const int d = static_cast<int>(colour >> shift & 0xff) - static_cast<int>(other >> shift & 0xff);
-      sum += d * d;
-    }
-    return sum;
-  };
-  uint32_t best = map.at(0);
-  for (const uint32_t entry : map)
-    if (distance(entry) < distance(best)) best = entry;
-  return best;
 }
 
 class Animation : public ::testing::Test {

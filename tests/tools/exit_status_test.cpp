@@ -40,20 +40,8 @@ std::string LastLine(std::string text) {
 
 QfRun RunProgram(const Case& c) {
   const std::string program = std::string(c.program) == "qf" ? QF_BINARY : QUILLFEN_BINARY;
-  const std::string base =
-      std::filesystem::temp_directory_path() / ("exit_status_" + std::to_string(getpid()));
   // No display: the viewer's cases are all refused before a window could open.
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' " + c.arguments + " > '" +
-                              base + ".out' 2> '" + base + ".err' < /dev/null";
-  const int status = std::system(command.c_str());
-  const auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
-  QfRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(base + ".out"), read(base + ".err")};
-  std::filesystem::remove(base + ".out");
-  std::filesystem::remove(base + ".err");
-  return run;
+  return RunShell("env -u DISPLAY -u WAYLAND_DISPLAY '" + program + "' " + c.arguments);
 }
 
 class ExitStatus : public testing::TestWithParam<Case> {};
@@ -145,16 +133,9 @@ INSTANTIATE_TEST_SUITE_P(, ExitStatus, testing::ValuesIn(kCases),
 
 // A display that is named but cannot be opened is named in the message.
 TEST(ExitStatusDisplay, ADisplayThatCannotBeOpenedIsNamed) {
-  const std::string base =
-      std::filesystem::temp_directory_path() / ("exit_display_" + std::to_string(getpid()));
-  const std::string command = std::string("env -u WAYLAND_DISPLAY DISPLAY=:54321 '") + QUILLFEN_BINARY +
-                              "' 2> '" + base + ".err' < /dev/null";
-  const int status = std::system(command.c_str());
-  std::ifstream in(base + ".err");
-  const std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(base + ".err");
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_EQ(err.rfind("quillfen: cannot open display \":54321\": ", 0), 0u) << err;
+  const QfRun run = RunShell(std::string("env -u WAYLAND_DISPLAY DISPLAY=:54321 '") + QUILLFEN_BINARY + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("quillfen: cannot open display \":54321\": ", 0), 0u) << run.err;
 }
 
 }  // namespace

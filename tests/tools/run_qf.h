@@ -18,10 +18,11 @@ struct QfRun {
   std::string err;
 };
 
-inline QfRun RunQf(const std::string& arguments) {
+// Runs a shell command line with its standard output and error collected
+// (and standard input empty): the exit status, -1 when it did not exit.
+inline QfRun RunShell(const std::string& commandLine) {
   const std::string base = std::filesystem::temp_directory_path() / ("qf_run_" + std::to_string(getpid()));
-  const std::string command = std::string("'") + QF_BINARY + "' " + arguments + " > '" + base + ".out' 2> '" +
-                              base + ".err' < /dev/null";
+  const std::string command = commandLine + " > '" + base + ".out' 2> '" + base + ".err' < /dev/null";
   const int status = std::system(command.c_str());
   const auto read = [](const std::string& path) {
     std::ifstream in(path);
@@ -31,4 +32,8 @@ inline QfRun RunQf(const std::string& arguments) {
   std::filesystem::remove(base + ".out");
   std::filesystem::remove(base + ".err");
   return run;
+}
+
+inline QfRun RunQf(const std::string& arguments) {
+  return RunShell(std::string("'") + QF_BINARY + "' " + arguments);
 }
