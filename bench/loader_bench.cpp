@@ -1,5 +1,5 @@
-// The loader on a grid mesh of 10k to 1M vertices (and about twice as many
-// triangles), with the indexes and with the walk the loader first used (its
+// The loader on a grid mesh of 10k to 1M triangles (and about half as many
+// vertices), with the indexes and with the walk the loader first used (its
 // plain twin, lookups.walk). The walk is quadratic: it is run on the small
 // sizes only. Read the figures as ratios within one run.
 //
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "io/output_file.h"
@@ -68,21 +69,26 @@ void BM_Load(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const std::string& path = files.For(side);
   for (auto _ : state) {
-    FileQF scene;
-    scene.lookups.walk = state.range(1) != 0;
-    if (!scene.Load(path.c_str())) state.SkipWithError("the scene file did not load");
-    benchmark::DoNotOptimize(scene.triangles);
+    auto scene = std::make_unique<FileQF>();
+    scene->lookups.walk = state.range(1) != 0;
+    if (!scene->Load(path.c_str())) state.SkipWithError("the scene file did not load");
+    benchmark::DoNotOptimize(scene->triangles);
+    // Freeing the model is not loading it (the viewer leaves it to the end
+    // of the process); it is kept out of the time.
+    state.PauseTiming();
+    scene.reset();
+    state.ResumeTiming();
   }
   state.counters["vertices"] = static_cast<double>(side) * side;
   state.counters["triangles"] = 2.0 * (side - 1) * (side - 1);
 }
 BENCHMARK(BM_Load)
     ->ArgNames({"side", "walk"})
-    ->Args({100, 0})   // 10k vertices
-    ->Args({317, 0})   // 100k
-    ->Args({1000, 0})  // 1M
-    ->Args({100, 1})
-    ->Args({173, 1})  // 30k: the walk is already 9 times the 10k load
+    ->Args({72, 0})   // 10k triangles
+    ->Args({225, 0})  // 100k
+    ->Args({708, 0})  // 1M
+    ->Args({72, 1})
+    ->Args({123, 1})  // 30k: the walk is already 9 times the 10k load
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

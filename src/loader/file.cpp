@@ -10,6 +10,7 @@
 #include "io/input_file.h"
 #include "io/interrupt.h"
 #include "loader/float_reader.h"
+#include "loader/integer_reader.h"
 #include "loader/scene_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
@@ -173,7 +174,7 @@ bool FileQF::ReadText(char* buffer) {
 bool FileQF::ReadInteger(int64_t low, int64_t high, int64_t& value) {
   ++argument;
   long long wide = 0;
-  *stream >> wide;
+  ReadWholeNumber(*stream, wide);
   // A failed extraction leaves 0 when no number stood there and the extreme
   // value when the digits overflowed.
   if (Failed()) {
