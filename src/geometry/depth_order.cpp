@@ -6,29 +6,30 @@
 
 namespace geometry {
 
-void Extents(Entry<TriangleQF>* triangles) {
-  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
-    TriangleQF& t = *node->item;
-    // The start from clip[0] happens whatever clipCount is.
-    Coord minX = t.clip[0].x, maxX = minX;
-    Coord minY = t.clip[0].y, maxY = minY;
-    Coord minZ = t.clip[0].z, maxZ = minZ;
-    for (int i = 1; i < t.clipCount; ++i) {
-      const VertexQF& v = t.clip[i];
-      if (v.x < minX) minX = v.x;
-      if (v.x > maxX) maxX = v.x;
-      if (v.y < minY) minY = v.y;
-      if (v.y > maxY) maxY = v.y;
-      if (v.z < minZ) minZ = v.z;
-      if (v.z > maxZ) maxZ = v.z;
-    }
-    t.minX = minX;
-    t.minY = minY;
-    t.minZ = minZ;
-    t.maxX = maxX;
-    t.maxY = maxY;
-    t.maxZ = maxZ;
+void ExtentsOf(TriangleQF& t) {
+  // The start from clip[0] happens whatever clipCount is.
+  Coord minX = t.clip[0].x, maxX = minX;
+  Coord minY = t.clip[0].y, maxY = minY;
+  Coord minZ = t.clip[0].z, maxZ = minZ;
+  for (int i = 1; i < t.clipCount; ++i) {
+    const VertexQF& v = t.clip[i];
+    if (v.x < minX) minX = v.x;
+    if (v.x > maxX) maxX = v.x;
+    if (v.y < minY) minY = v.y;
+    if (v.y > maxY) maxY = v.y;
+    if (v.z < minZ) minZ = v.z;
+    if (v.z > maxZ) maxZ = v.z;
   }
+  t.minX = minX;
+  t.minY = minY;
+  t.minZ = minZ;
+  t.maxX = maxX;
+  t.maxY = maxY;
+  t.maxZ = maxZ;
+}
+
+void Extents(Entry<TriangleQF>* triangles) {
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) ExtentsOf(*node->item);
 }
 
 void Swap(Entry<TriangleQF>* a, Entry<TriangleQF>* b) {

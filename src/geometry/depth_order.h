@@ -10,6 +10,8 @@ namespace geometry {
 
 // The screen and depth extents of every triangle's clip polygon.
 void Extents(Entry<TriangleQF>* triangles);
+// Those of one triangle.
+void ExtentsOf(TriangleQF& triangle);
 // A stable exchange sort by maxZ, greatest first, walking back after every
 // exchange: linear on a list that is already in order.
 void ZSort(Entry<TriangleQF>* triangles);

@@ -7,16 +7,11 @@
 namespace geometry {
 namespace {
 
-// Ascending rank for descending depth: maxZ 32767 ranks 0, -32768 ranks 65535.
-uint16_t Rank(Coord maxZ) {
-  return static_cast<uint16_t>(32767 - static_cast<int32_t>(maxZ));
-}
-
-// One stable pass on the byte at shift: from (fromItems, fromKeys) into
-// (toItems, toKeys), by the counts already gathered for that byte.
-void Scatter(const std::vector<TriangleQF*>& fromItems, const std::vector<uint16_t>& fromKeys, size_t n,
-             int shift, std::array<uint32_t, 256>& counts, std::vector<TriangleQF*>& toItems,
-             std::vector<uint16_t>& toKeys) {
+// One stable pass on the byte of the rank at shift: from (fromItems,
+// fromKeys) into (toItems, toKeys), by the counts already gathered for that
+// byte.
+void Scatter(const TriangleQF* const* fromItems, const uint32_t* fromKeys, size_t n, int shift,
+             std::array<uint32_t, 256>& counts, TriangleQF** toItems, uint32_t* toKeys) {
   uint32_t sum = 0;
   for (uint32_t& c : counts) {
     const uint32_t here = c;
@@ -24,14 +19,41 @@ void Scatter(const std::vector<TriangleQF*>& fromItems, const std::vector<uint16
     sum += here;
   }
   for (size_t i = 0; i < n; ++i) {
-    const uint16_t key = fromKeys[i];
+    const uint32_t key = fromKeys[i];
     const uint32_t slot = counts[(key >> shift) & 0xFF]++;
-    toItems[slot] = fromItems[i];
+    toItems[slot] = const_cast<TriangleQF*>(fromItems[i]);
     toKeys[slot] = key;
   }
 }
 
 }  // namespace
+
+void DepthSortQF::Reserve(size_t n) {
+  if (items.size() >= n) return;
+  items.resize(n);
+  spare.resize(n);
+  keys.resize(n);
+  spareKeys.resize(n);
+}
+
+void DepthSortQF::SortGathered(size_t n) {
+  std::array<uint32_t, 256> low{};
+  std::array<uint32_t, 256> high{};
+  bool ordered = true;
+  uint32_t previous = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t rank = keys[i] >> 16;
+    ordered = ordered && rank >= previous;
+    previous = rank;
+    ++low[rank & 0xFF];
+    ++high[rank >> 8];
+  }
+  // Already in order (a still scene): the exchange sort would exchange
+  // nothing either.
+  if (ordered) return;
+  Scatter(items.data(), keys.data(), n, 16, low, spare.data(), spareKeys.data());
+  Scatter(spare.data(), spareKeys.data(), n, 24, high, items.data(), keys.data());
+}
 
 void DepthSortQF::Sort(Entry<TriangleQF>* triangles) {
   size_t n = 0;
@@ -40,34 +62,13 @@ void DepthSortQF::Sort(Entry<TriangleQF>* triangles) {
     ZSort(triangles);
     return;
   }
-  if (items.size() < n) {
-    items.resize(n);
-    spare.resize(n);
-    keys.resize(n);
-    spareKeys.resize(n);
-  }
-
-  std::array<uint32_t, 256> low{};
-  std::array<uint32_t, 256> high{};
-  bool ordered = true;
-  uint16_t previous = 0;
+  Reserve(n);
   size_t i = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++i) {
-    const uint16_t key = Rank(node->item->maxZ);
     items[i] = node->item;
-    keys[i] = key;
-    ordered = ordered && key >= previous;
-    previous = key;
-    ++low[key & 0xFF];
-    ++high[key >> 8];
+    keys[i] = KeyOf(*node->item);
   }
-  // Already in order (a still scene): the exchange sort would exchange
-  // nothing either.
-  if (ordered) return;
-
-  Scatter(items, keys, n, 0, low, spare, spareKeys);
-  Scatter(spare, spareKeys, n, 8, high, items, keys);
-
+  SortGathered(n);
   i = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++i) node->item = items[i];
 }

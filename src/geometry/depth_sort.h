@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -25,11 +26,29 @@ class DepthSortQF {
 
   void Sort(Entry<TriangleQF>* triangles);
 
+  // A triangle's sort key: the rank of its maxZ (0 for the farthest) in the
+  // high 16 bits and its minZ, which the overlap pass compares, in the low.
+  static uint32_t KeyOf(const TriangleQF& triangle) {
+    const auto rank = static_cast<uint32_t>(32767 - static_cast<int32_t>(triangle.maxZ));
+    return rank << 16 | static_cast<uint16_t>(triangle.minZ);
+  }
+  static Coord MaxZOf(uint32_t key) { return static_cast<Coord>(32767 - static_cast<int32_t>(key >> 16)); }
+  static Coord MinZOf(uint32_t key) { return static_cast<Coord>(static_cast<uint16_t>(key & 0xFFFF)); }
+
+  // For a caller that gathers the items itself: room for n items and their
+  // keys (kept, and grown only past the largest n yet), then the stable sort
+  // of the first n by rank, each key moving with its item.
+  void Reserve(size_t n);
+  TriangleQF** Items() { return items.data(); }
+  uint32_t* Keys() { return keys.data(); }
+  size_t Capacity() const { return items.size(); }
+  void SortGathered(size_t n);
+
  private:
   std::vector<TriangleQF*> items;
   std::vector<TriangleQF*> spare;
-  std::vector<uint16_t> keys;
-  std::vector<uint16_t> spareKeys;
+  std::vector<uint32_t> keys;
+  std::vector<uint32_t> spareKeys;
 };
 
 }  // namespace geometry

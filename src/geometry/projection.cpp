@@ -22,6 +22,23 @@ void ProjectOrigin(VertexQF* origin, Coord halfWidth, Coord halfHeight) {
 
 }  // namespace
 
+void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight) {
+  for (int k = 0; k < triangle.clipCount; ++k) {
+    VertexQF& v = triangle.clip[k];
+    v.x = ProjectCoordinate(v.x, v.z, halfWidth);
+    v.y = ProjectCoordinate(v.y, v.z, halfHeight);
+  }
+}
+
+void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height) {
+  const Coord halfWidth = static_cast<Coord>(width / 2);
+  const Coord halfHeight = static_cast<Coord>(height / 2);
+  ProjectOrigin(lattice->origin, halfWidth, halfHeight);
+  for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
+    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
+  }
+}
+
 void Project(LatticeQF* lattice, Coord width, Coord height) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
@@ -32,12 +49,7 @@ void Project(LatticeQF* lattice, Coord width, Coord height) {
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
       // A request to stop ends the frame here; it is never shown.
       if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
-      TriangleQF& triangle = *node->item;
-      for (int k = 0; k < triangle.clipCount; ++k) {
-        VertexQF& v = triangle.clip[k];
-        v.x = ProjectCoordinate(v.x, v.z, halfWidth);
-        v.y = ProjectCoordinate(v.y, v.z, halfHeight);
-      }
+      ProjectTriangle(*node->item, halfWidth, halfHeight);
     }
   }
 }

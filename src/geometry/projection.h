@@ -18,4 +18,9 @@ Coord ProjectCoordinate(Coord c, Coord z, Coord half);
 // and row are width and height.
 void Project(LatticeQF* lattice, Coord width, Coord height);
 
+// Project's parts: one triangle's clip polygon, about the surface's centre
+// (half the last column and row); the lattice's and its meshes' origins.
+void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight);
+void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height);
+
 }  // namespace geometry

@@ -138,16 +138,19 @@ bool InsideWindow(const TriangleQF& triangle, Coord width, Coord height) {
   return inside;
 }
 
+void XYClipFast(TriangleQF* triangle, Coord width, Coord height, VertexQF* scratch) {
+  if (triangle->clipCount <= 2) return;
+  if (triangle->clipCount <= TriangleQF::kClipSize && InsideWindow(*triangle, width, height)) return;
+  ClipToWindow(triangle, width, height, scratch);
+}
+
 void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height) {
   VertexQF scratch[kScratchSize];
   uint32_t seen = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
     // A request to stop ends the frame here; it is never shown.
     if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
-    TriangleQF* triangle = node->item;
-    if (triangle->clipCount <= 2) continue;
-    if (triangle->clipCount <= TriangleQF::kClipSize && InsideWindow(*triangle, width, height)) continue;
-    ClipToWindow(triangle, width, height, scratch);
+    XYClipFast(node->item, width, height, scratch);
   }
 }
 

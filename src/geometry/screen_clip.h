@@ -21,6 +21,10 @@ void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height);
 // The plain twin: the four passes on every polygon.
 void XYClipPlain(Entry<TriangleQF>* triangles, Coord width, Coord height);
 
+// One triangle as XYClip clips it, with a scratch polygon of kScratchSize
+// vertices of the caller's.
+void XYClipFast(TriangleQF* triangle, Coord width, Coord height, VertexQF* scratch);
+
 // One triangle, all four passes; exposed for tests.
 void XYClipTriangle(TriangleQF* triangle, Coord width, Coord height);
 

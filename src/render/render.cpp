@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "geometry/camera_pass.h"
 #include "geometry/depth_order.h"
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
@@ -50,26 +51,51 @@ void RenderQF::Render() {
     lattice->Morph();
     Unimatrix(lattice);
     StageDone(Stage::kTransform);
-    ZClip(lattice);
-    StageDone(Stage::kNearClip);
-    Project(lattice);
-    StageDone(Stage::kProject);
+    if (plain) {
+      ZClip(lattice);
+      StageDone(Stage::kNearClip);
+      Project(lattice);
+      StageDone(Stage::kProject);
+    } else {
+      // The two as one walk (geometry::ZClipAndProject), timed as the clip.
+      geometry::ZClipAndProject(lattice, width, height, ++visitMark);
+      StageDone(Stage::kNearClip);
+      StageDone(Stage::kProject);
+    }
     if (io::InterruptRequested()) return;
   }
 
-  XYClip();
+  if (plain) {
+    XYClip();
+    StageDone(Stage::kScreenClip);
+    if (io::InterruptRequested()) return;
+    Extents();
+    StageDone(Stage::kExtents);
+    if (io::InterruptRequested()) return;
+    ZSort();
+    StageDone(Stage::kOrder);
+    if (io::InterruptRequested()) return;
+    Painters();
+    StageDone(Stage::kExchange);
+    if (io::InterruptRequested()) return;
+    DrawTriangles();
+    StageDone(Stage::kDraw);
+    return;
+  }
+
+  // The same stages, the first four as one walk (geometry::ScreenPassQF);
+  // the clip and the extents are timed as one.
+  const bool walked = screenPass.ClipAndMeasure(triangles, width, height, ++visitMark);
   StageDone(Stage::kScreenClip);
-  if (io::InterruptRequested()) return;
-  Extents();
   StageDone(Stage::kExtents);
-  if (io::InterruptRequested()) return;
-  ZSort();
+  if (!walked || io::InterruptRequested()) return;
+  screenPass.Order(triangles);
   StageDone(Stage::kOrder);
   if (io::InterruptRequested()) return;
-  Painters();
+  screenPass.Exchange(triangles);
   StageDone(Stage::kExchange);
   if (io::InterruptRequested()) return;
-  DrawTriangles();
+  DrawOrdered();
   StageDone(Stage::kDraw);
 }
 
@@ -111,6 +137,39 @@ void RenderQF::DrawTriangles() {
     RenderTriangle(node->item);
     node = after;
     if ((drawn & 4095) == 0 && io::InterruptRequested()) return;
+  }
+}
+
+// DrawTriangles from the screen pass's array of the list's items, which
+// lets the memory be asked for the triangles ahead.
+void RenderQF::DrawOrdered() {
+  if (GatherDrawList()) {
+    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
+    return;
+  }
+  // The back-face test reads the corners the triangle points at: the
+  // triangle is asked for twice as far ahead as its corners.
+  constexpr size_t kAhead = 8;
+  TriangleQF* const* items = screenPass.Items();
+  const size_t n = screenPass.Count();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) {
+      const TriangleQF* t = items[i + 2 * kAhead];
+      const auto* bytes = reinterpret_cast<const char*>(t);
+      __builtin_prefetch(bytes);
+      __builtin_prefetch(bytes + 64);
+      __builtin_prefetch(bytes + 127);
+      __builtin_prefetch(&t->vertices[0]);
+      __builtin_prefetch(&t->vertices[2]);
+    }
+    if (i + kAhead < n) {
+      const TriangleQF* t = items[i + kAhead];
+      if (t->vertexCount > 2) {
+        for (int k = 0; k < 3; ++k) __builtin_prefetch(t->vertices[k]);
+      }
+    }
+    RenderTriangle(items[i]);
+    if (((i + 1) & 4095) == 0 && io::InterruptRequested()) return;
   }
 }
 

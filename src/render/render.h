@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/depth_sort.h"
+#include "geometry/screen_pass.h"
 #include "kit/bitmap.h"
 #include "kit/view.h"
 #include "loader/file.h"
@@ -108,10 +109,14 @@ class RenderQF : public FileQF, public BView {
   void StageDone(Stage stage) {
     if (stageClock != nullptr) stageClock(stageContext, stage);
   }
+  // Draws the list from the screen pass's copy of it.
+  void DrawOrdered();
   // The rasteriser the mode names, without the back-face test.
   void Rasterise(TriangleQF* triangle, RowsQF rows);
 
   geometry::DepthSortQF depthSort;
+  geometry::ScreenPassQF screenPass;
+  uint32_t visitMark = 0;  // the mark of the last pass that marked triangles
   BandPoolQF pool;
   std::vector<DrawItemQF> drawList;
   size_t drawCount = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "scene/fixed.h"
 #include "scene/texture.h"
 #include "scene/vertex.h"
@@ -10,12 +12,18 @@ struct TriangleQF {
   static constexpr int kMaxCorners = 5;
   static constexpr int kClipSize = 12;
 
-  VertexQF* vertices[kMaxCorners] = {};  // corners in winding order, not owned
-  VertexQF clip[kClipSize];              // the clip polygon of this frame
-  TextureQF* texture = nullptr;          // not owned; null until set
+  // The fields every stage of a frame reads stand first, with the start of
+  // the clip polygon after them, so a triangle's usual work touches its
+  // first two cache lines.
+  TextureQF* texture = nullptr;  // not owned; null until set
   Coord vertexCount = 0;
   Coord clipCount = 0;
   Coord minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+  // The renderer's mark of the last pass over the scene that met this
+  // triangle, by which a pass tells a triangle listed twice.
+  uint32_t visit = 0;
+  VertexQF clip[kClipSize];              // the clip polygon of this frame
+  VertexQF* vertices[kMaxCorners] = {};  // corners in winding order, not owned
 
   // Appends a corner while fewer than five are held.
   void AddVertex(VertexQF* v) {

@@ -75,7 +75,8 @@ constexpr const char* kInputs[] = {"",
                                    "-32769 x",
                                    "2147483648 x",
                                    "7\x00 8",
-                                   "\xff" "7",
+                                   "\xff"
+                                   "7",
                                    "7\xff"};
 
 TEST(ReadWholeNumber, AgreesWithTheNativeExtraction) {

@@ -1,0 +1,114 @@
+#include "geometry/screen_pass.h"
+
+#include <utility>
+
+#include "geometry/depth_order.h"
+#include "geometry/screen_clip.h"
+#include "io/interrupt.h"
+
+namespace geometry {
+namespace {
+
+// How many nodes ahead of the one worked on the walk asks for a triangle's
+// fields: far enough for the memory to answer, near enough to stay cached.
+constexpr int kAhead = 8;
+
+void Prefetch(const TriangleQF* t) {
+  const auto* bytes = reinterpret_cast<const char*>(t);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + 64);
+  __builtin_prefetch(bytes + 127);
+}
+
+void PrefetchHeadAndCorners(const TriangleQF* t) {
+  __builtin_prefetch(t);
+  __builtin_prefetch(&t->vertices[0]);
+  __builtin_prefetch(&t->vertices[2]);
+}
+
+// The plane tests read the first three corners.
+void PrefetchVertices(const TriangleQF* t) {
+  for (int i = 0; i < 3; ++i) __builtin_prefetch(t->vertices[i]);
+}
+
+}  // namespace
+
+bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit) {
+  VertexQF scratch[kScratchSize];
+  Entry<TriangleQF>* ahead = triangles;
+  for (int i = 0; i < kAhead && ahead != nullptr; ++i) {
+    Prefetch(ahead->item);
+    ahead = ahead->next;
+  }
+  bool twice = false;
+  size_t n = 0;
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++n) {
+    // A request to stop ends the frame here; it is never shown.
+    if (((n + 1) & 4095) == 0 && io::InterruptRequested()) return false;
+    if (ahead != nullptr) {
+      Prefetch(ahead->item);
+      ahead = ahead->next;
+    }
+    TriangleQF* t = node->item;
+    twice = twice || t->visit == visit;
+    t->visit = visit;
+    XYClipFast(t, width, height, scratch);
+    ExtentsOf(*t);
+    if (n == sort.Capacity()) sort.Reserve(n < 256 ? 256 : 2 * n);
+    sort.Items()[n] = t;
+    sort.Keys()[n] = DepthSortQF::KeyOf(*t);
+  }
+  count = n;
+  // A triangle met twice was measured again after its first key was taken.
+  if (twice) {
+    for (size_t i = 0; i < n; ++i) sort.Keys()[i] = DepthSortQF::KeyOf(*sort.Items()[i]);
+  }
+  return true;
+}
+
+void ScreenPassQF::Order(Entry<TriangleQF>* triangles) {
+  onList = count < DepthSortQF::kExchangeBelow;
+  if (onList) {
+    ZSort(triangles);
+    return;
+  }
+  sort.SortGathered(count);
+}
+
+void ScreenPassQF::Exchange(Entry<TriangleQF>* triangles) {
+  TriangleQF** items = sort.Items();
+  if (onList) {
+    Painters(triangles);
+    size_t i = 0;
+    for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) items[i++] = node->item;
+    return;
+  }
+  uint32_t* keys = sort.Keys();
+  const auto tie = [keys](size_t i) {
+    return DepthSortQF::MaxZOf(keys[i]) == DepthSortQF::MinZOf(keys[i + 1]);
+  };
+  for (size_t i = 0; i + 1 < count; ++i) {
+    // A pair at the same depth reads the two triangles' boxes, and then
+    // maybe their corners: asked for ahead, the boxes first.
+    if (i + 2 * kAhead + 1 < count && tie(i + 2 * kAhead)) {
+      PrefetchHeadAndCorners(items[i + 2 * kAhead]);
+      PrefetchHeadAndCorners(items[i + 2 * kAhead + 1]);
+    }
+    if (i + kAhead + 1 < count && tie(i + kAhead)) {
+      PrefetchVertices(items[i + kAhead]);
+      PrefetchVertices(items[i + kAhead + 1]);
+    }
+    if (!tie(i)) continue;
+    const TriangleQF* a = items[i];
+    const TriangleQF* b = items[i + 1];
+    if (!XYOverlap(a, b)) continue;
+    if (Inside(a, b)) continue;
+    if (Outside(a, b)) continue;
+    std::swap(items[i], items[i + 1]);
+    std::swap(keys[i], keys[i + 1]);
+  }
+  size_t i = 0;
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) node->item = items[i++];
+}
+
+}  // namespace geometry

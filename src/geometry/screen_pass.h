@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "geometry/depth_sort.h"
+#include "scene/entry.h"
+#include "scene/triangle.h"
+
+namespace geometry {
+
+// The stages that walk the registry's list - the screen clip, the extents,
+// the depth order and the overlap pass - run as one walk over the triangles
+// and then on an array of them, so a scene too large for the cache brings
+// each triangle in once for the four rather than once for each. The list
+// ends exactly as XYClip, Extents, ZSort and Painters in turn leave it:
+//
+//   - the clip and the extents of a triangle read and write that triangle
+//     only, so they may run one triangle after the other;
+//   - the order and the overlap pass look only at the depth and box fields,
+//     which the walk gathers with each item and which move with it through
+//     the stable sort and the exchanges, as they would in the list;
+//   - a triangle listed twice is clipped twice, and its key is then read
+//     again once the walk is over, as the sort would have read it.
+//
+// The buffers grow only when the list does.
+class ScreenPassQF {
+ public:
+  // The screen clip (XYClip's form) and the extents of every triangle, in
+  // list order, each item gathered with its key. visit must differ from the
+  // mark of the pass before. False when a request to stop ended the walk.
+  bool ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit);
+  // The depth order, as ZSort leaves it.
+  void Order(Entry<TriangleQF>* triangles);
+  // The overlap pass, as Painters leaves it, and the items written back into
+  // the list's nodes.
+  void Exchange(Entry<TriangleQF>* triangles);
+
+  // The list's items in its final order, once Exchange has run.
+  TriangleQF* const* Items() { return sort.Items(); }
+  size_t Count() const { return count; }
+
+ private:
+  DepthSortQF sort;
+  size_t count = 0;
+  bool onList = false;  // a short list: ordered and exchanged on the list itself
+};
+
+}  // namespace geometry
