@@ -1,28 +1,13 @@
 #include "geometry/camera_pass.h"
 
+#include <cstddef>
+
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
 #include "io/interrupt.h"
+#include "scene/stride_prefetch.h"
 
 namespace geometry {
-namespace {
-
-// How many nodes ahead of the one worked on the walk asks for a triangle's
-// fields: far enough for the memory to answer, near enough to stay cached.
-constexpr int kAhead = 8;
-
-// The fields the clip reads and writes: the head with the polygon's start,
-// and the corners at the end.
-void Prefetch(const TriangleQF* t) {
-  const auto* bytes = reinterpret_cast<const char*>(t);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(bytes + 127);
-  __builtin_prefetch(reinterpret_cast<const char*>(&t->vertices[0]));
-  __builtin_prefetch(reinterpret_cast<const char*>(&t->vertices[TriangleQF::kMaxCorners]) - 1);
-}
-
-}  // namespace
 
 bool ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t visit) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
@@ -30,19 +15,13 @@ bool ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t vis
   bool twice = false;
   uint32_t seen = 0;
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
-    Applicant<TriangleQF>* ahead = mesh->item->triangles;
-    for (int i = 0; i < kAhead && ahead != nullptr; ++i) {
-      Prefetch(ahead->item);
-      ahead = ahead->Next();
-    }
+    StridePrefetchQF ahead;
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
       // A request to stop ends the frame here; it is never shown.
       if ((++seen & 4095) == 0 && io::InterruptRequested()) return false;
-      if (ahead != nullptr) {
-        Prefetch(ahead->item);
-        ahead = ahead->Next();
-      }
       TriangleQF* t = node->item;
+      // The clip reads the corners, at the record's end.
+      ahead.Step(node, t, offsetof(TriangleQF, vertices));
       twice = twice || t->visit == visit;
       t->visit = visit;
       ZClipTriangle(t);

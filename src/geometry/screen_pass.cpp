@@ -5,13 +5,14 @@
 #include "geometry/depth_order.h"
 #include "geometry/screen_clip.h"
 #include "io/interrupt.h"
+#include "scene/stride_prefetch.h"
 
 namespace geometry {
 namespace {
 
 // How many nodes ahead of the one worked on the walk asks for a triangle's
 // fields: far enough for the memory to answer, near enough to stay cached.
-constexpr int kAhead = 8;
+constexpr size_t kAhead = 8;
 
 void Prefetch(const TriangleQF* t) {
   const auto* bytes = reinterpret_cast<const char*>(t);
@@ -36,15 +37,20 @@ void PrefetchVertices(const TriangleQF* t) {
 bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit) {
   VertexQF scratch[kScratchSize];
   Entry<TriangleQF>* ahead = triangles;
-  for (int i = 0; i < kAhead && ahead != nullptr; ++i) {
+  for (size_t i = 0; i < kAhead && ahead != nullptr; ++i) {
     Prefetch(ahead->item);
     ahead = ahead->next;
   }
   bool twice = false;
   size_t n = 0;
+  // The list's nodes lie at a steady stride, its items (in last frame's
+  // order) anywhere: the nodes are guessed twice as far ahead as the walk
+  // ahead reads them.
+  StridePrefetchQF nodes;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++n) {
     // A request to stop ends the frame here; it is never shown.
     if (((n + 1) & 4095) == 0 && io::InterruptRequested()) return false;
+    nodes.StepNode(ahead != nullptr ? ahead : node);
     if (ahead != nullptr) {
       Prefetch(ahead->item);
       ahead = ahead->next;
@@ -108,7 +114,11 @@ void ScreenPassQF::Exchange(Entry<TriangleQF>* triangles) {
     std::swap(keys[i], keys[i + 1]);
   }
   size_t i = 0;
-  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) node->item = items[i++];
+  StridePrefetchQF nodes;
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+    nodes.StepNode(node);
+    node->item = items[i++];
+  }
 }
 
 }  // namespace geometry

@@ -1,5 +1,7 @@
 #include "scene/lattice.h"
 
+#include "scene/stride_prefetch.h"
+
 LatticeQF::LatticeQF() {
   origin->z = kDefaultDepth;
   origin->wz = kDefaultDepth;
@@ -56,20 +58,10 @@ void LatticeQF::RemoveMesh(const char* name) {
 void LatticeQF::Bounds() {
   left = right = origin->sx;
   top = bottom = origin->sy;
-  // Triangles are asked for this many nodes ahead: a large scene is read
-  // from memory rather than the cache.
-  constexpr int kAhead = 8;
   for (Frame<MeshQF>* mesh = meshes; mesh != nullptr; mesh = mesh->Next()) {
-    Applicant<TriangleQF>* ahead = mesh->item->triangles;
-    for (int i = 0; i < kAhead && ahead != nullptr; ++i) ahead = ahead->Next();
+    StridePrefetchQF ahead;
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
-      if (ahead != nullptr) {
-        const auto* bytes = reinterpret_cast<const char*>(ahead->item);
-        __builtin_prefetch(bytes);
-        __builtin_prefetch(bytes + 64);
-        __builtin_prefetch(bytes + 127);
-        ahead = ahead->Next();
-      }
+      ahead.Step(node, node->item);
       const TriangleQF& triangle = *node->item;
       for (int i = 0; i < triangle.clipCount && i < TriangleQF::kClipSize; ++i) {
         const VertexQF& v = triangle.clip[i];
