@@ -1,7 +1,8 @@
 // The rasterisers on sets of polygons wholly on the surface, as the screen
 // clip hands them over: the texture span and the wire runs against their
 // plain twins (RenderQF::plain), in pixels per second. Polygons are small
-// (about 10 px across), medium (40 px) or large (150 px); textured ones read
+// (about 10 px across), medium (40 px), large (150 px) or very large (350 px,
+// rows long enough to show the span's own speed); textured ones read
 // a 64 x 64 texture. Read the figures as ratios within one run.
 //
 //   build/default/bench/kernel_bench
@@ -82,7 +83,7 @@ void BM_Polygons(benchmark::State& state) {
 void PolygonArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"mode", "size", "plain"});
   for (const int mode : {TextureQF::kTexture, TextureQF::kWireframe}) {
-    for (const int size : {10, 40, 150}) {
+    for (const int size : {10, 40, 150, 350}) {
       for (const int plain : {1, 0}) b->Args({mode, size, plain});
     }
   }

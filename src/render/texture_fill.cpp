@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/render.h"
+#include "render/texel_gather.h"
 
 bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
   if (texture.width <= 0 || texture.height <= 0) return false;
@@ -13,60 +14,6 @@ bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
   }
   return true;
 }
-
-namespace {
-
-// Texels k = 0 .. count - 1 of a span, written forward from out.
-inline void GatherForward(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du,
-                          int32_t rowStep, uint32_t dv) {
-  uint32_t u = 0;
-  uint32_t v = 0;
-  int32_t k = 0;
-  for (; k + 8 <= count; k += 8) {
-    uint8_t block[8];
-    for (uint8_t& texel : block) {
-      const int32_t offset = WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
-                                     WrapMul(rowStep, static_cast<int32_t>(v >> 8)));
-      texel = base[offset];
-      u += du;
-      v += dv;
-    }
-    std::memcpy(out + k, block, sizeof block);
-  }
-  for (; k < count; ++k) {
-    out[k] = base[WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
-                          WrapMul(rowStep, static_cast<int32_t>(v >> 8)))];
-    u += du;
-    v += dv;
-  }
-}
-
-// The same, written backward from out: texel k goes to out - k.
-inline void GatherBackward(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du,
-                           int32_t rowStep, uint32_t dv) {
-  uint32_t u = 0;
-  uint32_t v = 0;
-  int32_t k = 0;
-  for (; k + 8 <= count; k += 8) {
-    uint8_t block[8];
-    for (int j = 0; j < 8; ++j) {
-      const int32_t offset = WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
-                                     WrapMul(rowStep, static_cast<int32_t>(v >> 8)));
-      block[7 - j] = base[offset];
-      u += du;
-      v += dv;
-    }
-    std::memcpy(out - k - 7, block, sizeof block);
-  }
-  for (; k < count; ++k) {
-    *(out - k) = base[WrapAdd(WrapMul(uSign, static_cast<int32_t>(u >> 8)),
-                              WrapMul(rowStep, static_cast<int32_t>(v >> 8)))];
-    u += du;
-    v += dv;
-  }
-}
-
-}  // namespace
 
 void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
                       const uint8_t* pixels, Coord y, const WalkSide& backward, const WalkSide& forward) {
@@ -88,11 +35,11 @@ void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord text
   const int32_t index = WrapAdd(WrapMul(FixedToInt(from.v), textureWidth), FixedToInt(from.u));
   uint8_t* row = surface.Row(y);
   if (n > 0) {
-    GatherForward(row + first, count, pixels + index, du.sign, du.magnitude, rowStep, dv.magnitude);
+    texel_gather::Row<true>(row + first, count, pixels + index, du.sign, du.magnitude, rowStep, dv.magnitude);
   } else {
     // A leftward span ending on column -1 leaves that pixel out.
-    GatherBackward(row + first, last < 0 ? count - 1 : count, pixels + index, du.sign, du.magnitude, rowStep,
-                   dv.magnitude);
+    texel_gather::Row<false>(row + first, last < 0 ? count - 1 : count, pixels + index, du.sign, du.magnitude,
+                             rowStep, dv.magnitude);
   }
 }
 

@@ -1,0 +1,96 @@
+// The texture span's inner loop: the vector gather against the scalar one
+// and both against the offsets written out, on random steps in both
+// directions and on either side of the bounds the vector one needs.
+#include "render/texel_gather.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// offset(k) = uSign * (u >> 8) + rowStep * (v >> 8) in 32-bit sums.
+std::vector<uint8_t> Expected(int32_t count, const std::vector<uint8_t>& texels, int64_t origin,
+                              int32_t uSign, uint32_t du, int32_t rowStep, uint32_t dv) {
+  std::vector<uint8_t> out;
+  for (int32_t k = 0; k < count; ++k) {
+    const uint32_t u = static_cast<uint32_t>(k) * du, v = static_cast<uint32_t>(k) * dv;
+    const int64_t offset = int64_t{uSign} * (u >> 8) + int64_t{rowStep} * (v >> 8);
+    out.push_back(texels[static_cast<size_t>(origin + offset)]);
+  }
+  return out;
+}
+
+struct Span {
+  int32_t count, uSign, rowStep;
+  uint32_t du, dv;
+};
+
+void ExpectRow(const Span& s, const std::vector<uint8_t>& texels, int64_t origin, bool forward) {
+  const std::vector<uint8_t> expected = Expected(s.count, texels, origin, s.uSign, s.du, s.rowStep, s.dv);
+  for (const bool wide : {false, true}) {
+    // Guard bytes either side catch a store past the span.
+    std::vector<uint8_t> row(static_cast<size_t>(s.count) + 32, 0xEE);
+    const uint8_t* base = texels.data() + origin;
+    if (forward) {
+      texel_gather::Row<true>(row.data() + 16, s.count, base, s.uSign, s.du, s.rowStep, s.dv, wide);
+    } else {
+      texel_gather::Row<false>(row.data() + 15 + s.count, s.count, base, s.uSign, s.du, s.rowStep, s.dv,
+                               wide);
+    }
+    for (int32_t k = 0; k < s.count; ++k) {
+      const size_t at = forward ? 16 + static_cast<size_t>(k) : 15 + static_cast<size_t>(s.count - k);
+      ASSERT_EQ(row[at], expected[static_cast<size_t>(k)])
+          << (wide ? "wide" : "scalar") << (forward ? " forward" : " backward") << " texel " << k << " of "
+          << s.count << " du " << s.du << " dv " << s.dv << " rowStep " << s.rowStep;
+    }
+    for (size_t g = 0; g < 16; ++g) {
+      ASSERT_EQ(row[g], 0xEE);
+      ASSERT_EQ(row[row.size() - 1 - g], 0xEE);
+    }
+  }
+}
+
+TEST(TexelGather, WideAndScalarReadTheWalksTexels) {
+  // A texture of 256 x 256, entered in its middle so every step stays in it.
+  std::vector<uint8_t> texels(256 * 256);
+  std::mt19937 rng(2412);
+  for (uint8_t& t : texels) t = static_cast<uint8_t>(rng());
+  const int64_t middle = 128 * 256 + 128;
+  for (int round = 0; round < 4000; ++round) {
+    Span s{};
+    s.count = 1 + static_cast<int32_t>(rng() % 100);
+    s.uSign = rng() % 2 == 0 ? 1 : -1;
+    s.rowStep = (rng() % 2 == 0 ? 1 : -1) * 256;
+    // Steps that walk at most 127 texels either way over the span.
+    s.du = static_cast<uint32_t>(rng() % (127u * 256 / static_cast<uint32_t>(s.count) + 1));
+    s.dv = static_cast<uint32_t>(rng() % (127u * 256 / static_cast<uint32_t>(s.count) + 1));
+    ExpectRow(s, texels, middle, round % 2 == 0);
+  }
+}
+
+// Where u >> 8 or v >> 8 reaches 2^15, or the row step leaves 16 bits, the
+// vector form would wrap its 16-bit halves: the row must still be right.
+TEST(TexelGather, RowsPastTheVectorBoundsStayExact) {
+  const int32_t wide = 40000;  // texels a row of a wide texture
+  std::vector<uint8_t> texels(static_cast<size_t>(wide) * 3);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 31 + i / 977);
+  const Span cases[] = {
+      {9, 1, 0, 4096u * 256 - 1, 0},  // u >> 8 ends just below 2^15
+      {9, 1, 0, 4096u * 256, 0},      // and reaches it
+      {17, 1, 0, 2200u * 256, 0},     // far past it
+      {3, 1, wide, 0, 256},           // a row step past 16 bits
+      {3, -1, -wide, 128, 256},       // the same, walking back
+      {16, 1, 32767, 0, 16},          // the widest step that fits
+      {16, 1, -32767, 0, 16},
+  };
+  for (const Span& s : cases) {
+    int64_t origin = s.rowStep < 0 ? 2 * int64_t{wide} : 0;
+    if (s.uSign < 0) origin += 1000;
+    ExpectRow(s, texels, origin, true);
+    ExpectRow(s, texels, origin, false);
+  }
+}
+
+}  // namespace
