@@ -79,14 +79,19 @@ void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, Row
           y = Low16(to - 1);
         }
       }
+      // The bounds are read once: the action's byte stores could alias any
+      // of them as far as the compiler knows, and it would read them again
+      // on every row.
+      const Coord backwardEnd = c[backward.end].y;
+      const Coord forwardEnd = c[forward.end].y;
+      const Coord lastRow = rows.last < surfaceHeight ? rows.last : surfaceHeight;
       do {
-        if (y < 0 || y > surfaceHeight) return;
-        if (y > rows.last) return;
+        if (y < 0 || y > lastRow) return;
         if (y >= rows.first) action(y, backward, forward);
         backward.x = WrapAdd(backward.x, backward.slope);
         forward.x = WrapAdd(forward.x, forward.slope);
         y = Add16(y, 1);
-      } while (y < c[backward.end].y && y < c[forward.end].y);
+      } while (y < backwardEnd && y < forwardEnd);
     }
     if (y == c[backward.end].y || backward.dy == 0) {
       const int from = backward.end;

@@ -9,7 +9,10 @@ void RenderQF::RenderTrianglePoly(TriangleQF* triangle) {
 void RenderQF::RenderTrianglePoly(TriangleQF* triangle, RowsQF rows) {
   const SurfaceQF surface = Surface();
   const uint8_t color = triangle->texture->color;
-  WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
-    surface.Span(backward.Column(), forward.Column(), y, color);
-  });
+  // By value: the stores could alias the surface's fields as far as the
+  // compiler knows.
+  WalkEdges(*triangle, height, rows,
+            [surface, color](Coord y, const WalkSide& backward, const WalkSide& forward) {
+              surface.Span(backward.Column(), forward.Column(), y, color);
+            });
 }

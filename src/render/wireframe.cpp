@@ -1,24 +1,54 @@
+#include <cstring>
+
 #include "render/edge_walk.h"
 #include "render/render.h"
 
 namespace {
 
-// Runs this short are stored byte by byte; a call costs more than they do.
+// Runs this short are stored in at most two overlapping stores; a call
+// costs more than they do.
 constexpr int32_t kShortRun = 16;
 
+// Stores the colour over bytes [at, at + sizeof(Word)) with one store.
+template <class Word>
+inline void Fill(uint8_t* at, uint8_t color) {
+  const Word pattern = static_cast<Word>(static_cast<Word>(~Word{0}) / 0xFF * color);
+  std::memcpy(at, &pattern, sizeof pattern);
+}
+
+// Columns from..to of a row, from <= to, fewer than kShortRun of them: two
+// stores of the widest size that fits, one at each end, overlapping in the
+// middle, so the length takes one of four branches rather than a loop.
+inline void ShortRun(uint8_t* row, int32_t from, int32_t to, uint8_t color) {
+  const int32_t length = to - from + 1;
+  if (length >= 8) {
+    Fill<uint64_t>(row + from, color);
+    Fill<uint64_t>(row + to - 7, color);
+  } else if (length >= 4) {
+    Fill<uint32_t>(row + from, color);
+    Fill<uint32_t>(row + to - 3, color);
+  } else if (length >= 2) {
+    Fill<uint16_t>(row + from, color);
+    Fill<uint16_t>(row + to - 1, color);
+  } else {
+    row[from] = color;
+  }
+}
+
 // Columns from..to (in either order, both included) of one row that lies on
-// the surface, clipped to its columns as SurfaceQF::Span clips them.
-inline void Run(const SurfaceQF& surface, uint8_t* row, int32_t from, int32_t to, uint8_t color) {
+// the surface, clipped to its columns 0..lastColumn as SurfaceQF::Span clips
+// them.
+inline void Run(int32_t lastColumn, uint8_t* row, int32_t from, int32_t to, uint8_t color) {
   if (from > to) {
     const int32_t swap = from;
     from = to;
     to = swap;
   }
   if (from < 0) from = 0;
-  if (to > surface.width) to = surface.width;
+  if (to > lastColumn) to = lastColumn;
   if (from > to) return;
   if (to - from < kShortRun) {
-    for (int32_t x = from; x <= to; ++x) row[x] = color;
+    ShortRun(row, from, to, color);
   } else {
     std::memset(row + from, color, static_cast<size_t>(to - from) + 1);
   }
@@ -43,10 +73,14 @@ void RenderQF::RenderTriangleWire(TriangleQF* triangle, RowsQF rows) {
     });
     return;
   }
-  // The walk hands out rows 0 to height only, so the row needs no test.
-  WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
-    uint8_t* row = surface.Row(y);
-    Run(surface, row, backward.Column(), FixedToInt(WrapAdd(backward.x, backward.slope)), color);
-    Run(surface, row, forward.Column(), FixedToInt(WrapAdd(forward.x, forward.slope)), color);
-  });
+  // The walk hands out rows 0 to height only, so the row needs no test. The
+  // surface's fields are taken by value: the byte stores could alias them as
+  // far as the compiler knows.
+  const int32_t lastColumn = surface.width;
+  WalkEdges(*triangle, height, rows,
+            [surface, lastColumn, color](Coord y, const WalkSide& backward, const WalkSide& forward) {
+              uint8_t* row = surface.Row(y);
+              Run(lastColumn, row, backward.Column(), FixedToInt(WrapAdd(backward.x, backward.slope)), color);
+              Run(lastColumn, row, forward.Column(), FixedToInt(WrapAdd(forward.x, forward.slope)), color);
+            });
 }
