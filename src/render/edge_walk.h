@@ -39,7 +39,9 @@ struct RowsQF {
 };
 
 // RowAction is called as action(y, backward, forward) with the two sides, on
-// the rows of the walk that lie within rows.
+// the rows of the walk that lie within rows. It is taken by value: a copy of
+// its own is out of reach of the rows' byte stores, so what it holds stays in
+// registers.
 //
 // Rows above rows.first are stepped over in one addition per side, which
 // gives the same x as adding the slope row by row (both wrap in 32 bits), so a
@@ -48,7 +50,7 @@ struct RowsQF {
 // stops it, and so does a row off the surface (above row 0, or below
 // surfaceHeight).
 template <class RowAction>
-void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, RowAction&& action) {
+void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, RowAction action) {
   const int n = triangle.clipCount;
   if (n < 3) return;
   const VertexQF* c = triangle.clip;
@@ -108,6 +110,6 @@ void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, Row
 
 // The whole surface: rows 0 to surfaceHeight.
 template <class RowAction>
-void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction&& action) {
-  WalkEdges(triangle, surfaceHeight, RowsQF{0, surfaceHeight}, static_cast<RowAction&&>(action));
+void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowAction action) {
+  WalkEdges(triangle, surfaceHeight, RowsQF{0, surfaceHeight}, action);
 }
