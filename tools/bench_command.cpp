@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,21 @@ struct BenchOptions {
 // lattices' turn and rectangles), then the renderer's stages.
 constexpr int kTurnRow = 0;
 constexpr int kRows = 1 + RenderQF::kStageCount;
-constexpr const char* kRowNames[kRows] = {"turn",        "erase",   "transform",  "near clip",    "project",
-                                          "screen clip", "extents", "depth sort", "overlap pass", "draw"};
+// The table prints them as a frame runs them: the near clip with the
+// projection, and the screen clip with the extents, are one walk each.
+struct PrintedRow {
+  const char* name;
+  int first, last;  // the rows it adds up
+};
+constexpr PrintedRow kPrinted[] = {{"turn", 0, 0},
+                                   {"erase", 1, 1},
+                                   {"transform", 2, 2},
+                                   {"near clip, project", 3, 4},
+                                   {"screen clip, extents", 5, 6},
+                                   {"depth sort", 7, 7},
+                                   {"overlap pass", 8, 8},
+                                   {"draw", 9, 9}};
+static_assert(kPrinted[std::size(kPrinted) - 1].last == kRows - 1);
 
 // Time spent in each row, in clock ticks: each call adds the time since the
 // last one to the row that just ended.
@@ -135,10 +149,12 @@ int RunBench(const BenchOptions& options) {
   std::printf("first turn %.3f ms\n", Milliseconds(first));
   std::printf("%d turns in %.3f s: %.1f turns per second, %.4f ms a turn\n", turns, total / 1000.0,
               perTurn > 0 ? 1000.0 / perTurn : 0.0, perTurn);
-  std::printf("%-12s %7s %10s\n", "stage", "share", "ms a turn");
-  for (int row = 0; row < kRows; ++row) {
-    const double ms = Milliseconds(times.spent[row]);
-    std::printf("%-12s %5.1f %% %10.4f\n", kRowNames[row], total > 0 ? 100.0 * ms / total : 0.0, ms / turns);
+  std::printf("%-20s %7s %10s\n", "stage", "share", "ms a turn");
+  for (const PrintedRow& row : kPrinted) {
+    Clock::duration spent{};
+    for (int r = row.first; r <= row.last; ++r) spent += times.spent[r];
+    const double ms = Milliseconds(spent);
+    std::printf("%-20s %5.1f %% %10.4f\n", row.name, total > 0 ? 100.0 * ms / total : 0.0, ms / turns);
   }
   return 0;
 }

@@ -19,8 +19,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-const char* const kStages[] = {"turn",        "erase",   "transform",  "near clip",    "project",
-                               "screen clip", "extents", "depth sort", "overlap pass", "draw"};
+const char* const kStages[] = {
+    "turn",       "erase",        "transform", "near clip, project", "screen clip, extents",
+    "depth sort", "overlap pass", "draw"};
 
 // Checks the report of a run of turns turns, the header's counts given by
 // counts, and that the stages' shares add up to 100 %.
@@ -35,13 +36,13 @@ void ExpectReport(const QfRun& run, const std::string& scene, const std::string&
   EXPECT_TRUE(std::regex_match(lines[3], std::regex(std::to_string(turns) + " turns in " + number + " s: " +
                                                     number + " turns per second, " + number + " ms a turn")))
       << lines[3];
-  EXPECT_EQ(lines[4], "stage          share  ms a turn");
+  EXPECT_EQ(lines[4], "stage                  share  ms a turn");
   double shares = 0;
   for (size_t i = 0; i < std::size(kStages); ++i) {
     const std::string& line = lines[5 + i];
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::regex("(.{12}) +(" + number + ") % +" + number))) << line;
-    EXPECT_EQ(m[1].str(), (kStages[i] + std::string(12, ' ')).substr(0, 12));
+    ASSERT_TRUE(std::regex_match(line, m, std::regex("(.{20}) +(" + number + ") % +" + number))) << line;
+    EXPECT_EQ(m[1].str(), (kStages[i] + std::string(20, ' ')).substr(0, 20));
     shares += std::stod(m[2].str());
   }
   EXPECT_NEAR(shares, 100.0, 0.6);
