@@ -43,6 +43,7 @@ bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
   }
   bool twice = false;
   size_t n = 0;
+  int64_t pixels = 0;
   // The list's nodes lie at a steady stride, its items (in last frame's
   // order) anywhere: the nodes are guessed twice as far ahead as the walk
   // ahead reads them.
@@ -60,11 +61,15 @@ bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
     t->visit = visit;
     XYClipFast(t, width, height, scratch);
     ExtentsOf(*t);
+    if (t->clipCount >= 3) {
+      pixels += (int64_t{t->maxX} - t->minX + 1) * (int64_t{t->maxY} - t->minY + 1);
+    }
     if (n == sort.Capacity()) sort.Reserve(n < 256 ? 256 : 2 * n);
     sort.Items()[n] = t;
     sort.Keys()[n] = DepthSortQF::KeyOf(*t);
   }
   count = n;
+  boxPixels = pixels;
   // A triangle met twice was measured again after its first key was taken.
   if (twice) {
     for (size_t i = 0; i < n; ++i) sort.Keys()[i] = DepthSortQF::KeyOf(*sort.Items()[i]);

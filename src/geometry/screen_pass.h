@@ -39,10 +39,14 @@ class ScreenPassQF {
   // The list's items in its final order, once Exchange has run.
   TriangleQF* const* Items() { return sort.Items(); }
   size_t Count() const { return count; }
+  // The pixels of the screen boxes of the polygons of three corners or more,
+  // added up by the walk: what a frame may fill, for deciding how to draw it.
+  int64_t BoxPixels() const { return boxPixels; }
 
  private:
   DepthSortQF sort;
   size_t count = 0;
+  int64_t boxPixels = 0;
   bool onList = false;  // a short list: ordered and exchanged on the list itself
 };
 

@@ -17,6 +17,8 @@ constexpr int32_t kMinBandRows = 8;
 // Below this many pixels of polygon boxes a frame is drawn on one thread:
 // waking the others costs more than they save.
 constexpr int64_t kThreadedPixels = int64_t{24} * 1024;
+// Nor when the polygons' boxes average fewer pixels than this.
+constexpr int64_t kBandPixelsPerTriangle = 256;
 
 // A frame coordinate difference truncated toward zero to 32 bits, stored in
 // 16 bits.
@@ -143,7 +145,15 @@ void RenderQF::DrawTriangles() {
 // DrawTriangles from the screen pass's array of the list's items, which
 // lets the memory be asked for the triangles ahead.
 void RenderQF::DrawOrdered() {
-  if (GatherDrawList()) {
+  // Bands pay on frames of large polygons only: each band thread reads every
+  // triangle of its rows, and a frame of many small ones is drawn faster on
+  // one thread.
+  const int64_t pixels = screenPass.BoxPixels();
+  const bool fillHeavy = pixels >= kThreadedPixels &&
+                         pixels >= kBandPixelsPerTriangle * static_cast<int64_t>(screenPass.Count());
+  lastBands = 1;
+  if (fillHeavy && GatherDrawList()) {
+    lastBands = bandCount;
     pool.Run(bandCount, &RenderQF::DrawBandJob, this);
     return;
   }

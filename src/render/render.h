@@ -58,6 +58,9 @@ class RenderQF : public FileQF, public BView {
   // on this one all the same.
   void SetThreads(int count);
   int Threads() const { return pool.Size(); }
+  // The bands the last frame was drawn in: 1 when it was drawn on this
+  // thread alone.
+  int BandsDrawn() const { return lastBands; }
 
   // Draws with every stage's plain twin in place of its fast one: the
   // exchange sort, all four screen-edge passes on every polygon, the texture
@@ -121,6 +124,7 @@ class RenderQF : public FileQF, public BView {
   std::vector<DrawItemQF> drawList;
   size_t drawCount = 0;
   int bandCount = 1;
+  int lastBands = 1;
 };
 
 // The back-face value of a triangle's first three corners in camera space,

@@ -11,24 +11,35 @@
 
 namespace {
 
+// Many small polygons (drawn on one thread whatever the count) and a few
+// large ones (drawn in bands when there are threads).
 TEST(PerFrame, RenderDoesNotAllocateAfterTheFirstFrame) {
-  for (const int threads : {1, 4}) {
-    const BRect frame(0, 0, 479, 359);
-    BBitmap bitmap(frame, B_CMAP8);
-    RenderQF renderer(frame, "no-alloc", &bitmap);
-    renderer.SetThreads(threads);
-    LatticeQF* near = BuildGlobe(renderer, "near", 8, 16, 150, 160);  // crosses z = 80 and the edges
-    BuildGlobe(renderer, "far", 6, 12, 60, 500);
-    BuildGlobe(renderer, "many", 24, 48, 100, 300);  // enough for the sort's counting passes
-    renderer.DataQF::Rotate(20, 0, 0);
-    renderer.Render();
-    const long before = Allocations();
-    for (int turn = 0; turn < 50; ++turn) {
-      near->Rotate(1, 2, 1);
-      for (auto* node = renderer.lattices; node != nullptr; node = node->Next()) node->item->Bounds();
+  for (const bool many : {true, false}) {
+    for (const int threads : {1, 4}) {
+      const BRect frame(0, 0, 479, 359);
+      BBitmap bitmap(frame, B_CMAP8);
+      RenderQF renderer(frame, "no-alloc", &bitmap);
+      renderer.SetThreads(threads);
+      LatticeQF* near = BuildGlobe(renderer, "near", 8, 16, 150, 160);  // crosses z = 80 and the edges
+      BuildGlobe(renderer, "far", 6, 12, 60, 500);  // with it, enough for the counting sort
+      if (many) {
+        BuildGlobe(renderer, "many", 24, 48, 100, 300);
+      } else {
+        BuildGlobe(renderer, "large", 2, 4, 200, 300);
+      }
+      renderer.DataQF::Rotate(20, 0, 0);
       renderer.Render();
+      const long before = Allocations();
+      int banded = 0;
+      for (int turn = 0; turn < 50; ++turn) {
+        near->Rotate(1, 2, 1);
+        for (auto* node = renderer.lattices; node != nullptr; node = node->Next()) node->item->Bounds();
+        renderer.Render();
+        if (renderer.BandsDrawn() > 1) ++banded;
+      }
+      EXPECT_EQ(Allocations() - before, 0) << threads << " threads, many " << many;
+      EXPECT_EQ(banded > 0, threads > 1 && !many) << threads << " threads, many " << many;
     }
-    EXPECT_EQ(Allocations() - before, 0) << threads << " threads";
   }
 }
 

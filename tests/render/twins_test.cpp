@@ -144,7 +144,8 @@ struct FrameCase {
   const char* name;
   unsigned seed;
   int width, height;
-  int rows;  // of the largest globe
+  int rows;     // of the largest globe
+  bool banded;  // whether a frame is large enough to be drawn in bands
 };
 
 // One renderer with its own copy of a random scene: globes of every mode,
@@ -189,21 +190,29 @@ TEST_P(BandedFrame, EveryThreadCountDrawsThePlainFrame) {
   Frame plain(c, 1, true);
   std::vector<std::unique_ptr<Frame>> fast;
   for (const int threads : {1, 2, 3, 8, 15}) fast.push_back(std::make_unique<Frame>(c, threads, false));
+  int banded = 0;  // frames drawn in bands
   for (int turn = 0; turn < 12; ++turn) {
     plain.Turn(turn);
     const std::vector<uint8_t> expected = Bytes(plain.bitmap);
     for (auto& f : fast) {
       f->Turn(turn);
       ASSERT_EQ(Bytes(f->bitmap), expected) << f->renderer.Threads() << " threads, turn " << turn;
+      if (f->renderer.BandsDrawn() > 1) ++banded;
     }
+  }
+  // Frames of large polygons go to the bands; those of many small ones stay
+  // on one thread, where they are faster.
+  if (c.banded) {
+    EXPECT_GT(banded, 0);
+  } else {
+    EXPECT_EQ(banded, 0);
   }
 }
 
 const FrameCase kFrameCases[] = {
-    {"Window", 11, 480, 360, 24},
-    {"Large", 12, 640, 480, 40},
-    {"Short", 13, 300, 20, 16},
-    {"OddRows", 14, 333, 127, 20},
+    {"Window", 11, 480, 360, 24, false}, {"Large", 12, 640, 480, 40, false},
+    {"Short", 13, 300, 20, 16, false},   {"OddRows", 14, 333, 127, 20, false},
+    {"FewLarge", 15, 480, 360, 2, true}, {"FewLargeOddRows", 16, 333, 127, 2, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BandedFrame, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
