@@ -124,7 +124,8 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
   app.add_option("--threads", options.threads,
                  "Threads that draw a frame, in bands (the same bytes for any count; default 1: on the\n"
-                 "scenes measured so far more threads do not pay)")
+                 "scenes measured so far more threads do not pay). A frame of many small polygons is\n"
+                 "drawn on one thread all the same.")
       ->check(WholeNumber(1, 64));
   AddLimitOptions(app, options.limits);
 }

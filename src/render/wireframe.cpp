@@ -18,7 +18,7 @@ inline void Fill(uint8_t* at, uint8_t color) {
 
 // Columns from..to of a row, from <= to, fewer than kShortRun of them: two
 // stores of the widest size that fits, one at each end, overlapping in the
-// middle, so the length takes one of four branches rather than a loop.
+// middle, so the length takes one of three branches rather than a loop.
 inline void ShortRun(uint8_t* row, int32_t from, int32_t to, uint8_t color) {
   const int32_t length = to - from + 1;
   if (length >= 8) {
@@ -27,11 +27,12 @@ inline void ShortRun(uint8_t* row, int32_t from, int32_t to, uint8_t color) {
   } else if (length >= 4) {
     Fill<uint32_t>(row + from, color);
     Fill<uint32_t>(row + to - 3, color);
-  } else if (length >= 2) {
-    Fill<uint16_t>(row + from, color);
-    Fill<uint16_t>(row + to - 1, color);
   } else {
+    // One to three: the two ends and the middle, one store each, with no
+    // branch on which (a steep edge's runs alternate between one and two).
     row[from] = color;
+    row[(from + to) / 2] = color;
+    row[to] = color;
   }
 }
 
