@@ -89,18 +89,33 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
     return _mm_madd_epi16(pairs, factors);
   };
   alignas(16) int32_t at[8];
-  int32_t k = 0;
-  for (; k + 8 <= count; k += 8) {
+  const auto block = [&](int32_t k) {
     _mm_store_si128(reinterpret_cast<__m128i*>(at), offsets(u0, v0));
     _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), offsets(u1, v1));
     uint64_t word = 0;
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) word |= static_cast<uint64_t>(base[at[j]]) << Shift(kForward, j);
     StoreBlock(out, k, kForward, word);
+  };
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    block(k);
     u0 = _mm_add_epi32(u0, uStep);
     u1 = _mm_add_epi32(u1, uStep);
     v0 = _mm_add_epi32(v0, vStep);
     v1 = _mm_add_epi32(v1, vStep);
+  }
+  if (k < count && count >= 8) {
+    // The rest as one more block, the span's last eight texels: those it
+    // shares with the block before get the same bytes again.
+    const int32_t last = count - 8;
+    const auto first = static_cast<uint32_t>(last);
+    u0 = lanes(du, first * du);
+    u1 = lanes(du, (first + 4) * du);
+    v0 = lanes(dv, first * dv);
+    v1 = lanes(dv, (first + 4) * dv);
+    block(last);
+    return;
   }
   uint32_t u = static_cast<uint32_t>(k) * du;
   uint32_t v = static_cast<uint32_t>(k) * dv;
