@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "geometry/depth_order.h"
+#include "geometry/record_prefetch.h"
 #include "geometry/screen_clip.h"
 #include "io/interrupt.h"
 #include "scene/stride_prefetch.h"
@@ -14,31 +15,13 @@ namespace {
 // fields: far enough for the memory to answer, near enough to stay cached.
 constexpr size_t kAhead = 8;
 
-void Prefetch(const TriangleQF* t) {
-  const auto* bytes = reinterpret_cast<const char*>(t);
-  __builtin_prefetch(bytes);
-  __builtin_prefetch(bytes + 64);
-  __builtin_prefetch(bytes + 127);
-}
-
-void PrefetchHeadAndCorners(const TriangleQF* t) {
-  __builtin_prefetch(t);
-  __builtin_prefetch(&t->vertices[0]);
-  __builtin_prefetch(&t->vertices[2]);
-}
-
-// The plane tests read the first three corners.
-void PrefetchVertices(const TriangleQF* t) {
-  for (int i = 0; i < 3; ++i) __builtin_prefetch(t->vertices[i]);
-}
-
 }  // namespace
 
 bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit) {
   VertexQF scratch[kScratchSize];
   Entry<TriangleQF>* ahead = triangles;
   for (size_t i = 0; i < kAhead && ahead != nullptr; ++i) {
-    Prefetch(ahead->item);
+    PrefetchHead(ahead->item);
     ahead = ahead->next;
   }
   bool twice = false;
@@ -53,7 +36,7 @@ bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
     if (((n + 1) & 4095) == 0 && io::InterruptRequested()) return false;
     nodes.StepNode(ahead != nullptr ? ahead : node);
     if (ahead != nullptr) {
-      Prefetch(ahead->item);
+      PrefetchHead(ahead->item);
       ahead = ahead->next;
     }
     TriangleQF* t = node->item;
@@ -102,12 +85,14 @@ void ScreenPassQF::Exchange(Entry<TriangleQF>* triangles) {
     // A pair at the same depth reads the two triangles' boxes, and then
     // maybe their corners: asked for ahead, the boxes first.
     if (i + 2 * kAhead + 1 < count && tie(i + 2 * kAhead)) {
-      PrefetchHeadAndCorners(items[i + 2 * kAhead]);
-      PrefetchHeadAndCorners(items[i + 2 * kAhead + 1]);
+      for (const TriangleQF* t : {items[i + 2 * kAhead], items[i + 2 * kAhead + 1]}) {
+        __builtin_prefetch(t);
+        PrefetchCornerPointers(t);
+      }
     }
     if (i + kAhead + 1 < count && tie(i + kAhead)) {
-      PrefetchVertices(items[i + kAhead]);
-      PrefetchVertices(items[i + kAhead + 1]);
+      PrefetchCorners(items[i + kAhead]);
+      PrefetchCorners(items[i + kAhead + 1]);
     }
     if (!tie(i)) continue;
     const TriangleQF* a = items[i];

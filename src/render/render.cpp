@@ -6,6 +6,7 @@
 #include "geometry/depth_order.h"
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
+#include "geometry/record_prefetch.h"
 #include "geometry/screen_clip.h"
 #include "io/interrupt.h"
 #include "render/texture_fill.h"
@@ -164,20 +165,10 @@ void RenderQF::DrawOrdered() {
   const size_t n = screenPass.Count();
   for (size_t i = 0; i < n; ++i) {
     if (i + 2 * kAhead < n) {
-      const TriangleQF* t = items[i + 2 * kAhead];
-      const auto* bytes = reinterpret_cast<const char*>(t);
-      __builtin_prefetch(bytes);
-      __builtin_prefetch(bytes + 64);
-      __builtin_prefetch(bytes + 127);
-      __builtin_prefetch(&t->vertices[0]);
-      __builtin_prefetch(&t->vertices[2]);
+      geometry::PrefetchHead(items[i + 2 * kAhead]);
+      geometry::PrefetchCornerPointers(items[i + 2 * kAhead]);
     }
-    if (i + kAhead < n) {
-      const TriangleQF* t = items[i + kAhead];
-      if (t->vertexCount > 2) {
-        for (int k = 0; k < 3; ++k) __builtin_prefetch(t->vertices[k]);
-      }
-    }
+    if (i + kAhead < n && items[i + kAhead]->vertexCount > 2) geometry::PrefetchCorners(items[i + kAhead]);
     RenderTriangle(items[i]);
     if (((i + 1) & 4095) == 0 && io::InterruptRequested()) return;
   }
