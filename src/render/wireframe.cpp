@@ -5,8 +5,8 @@
 
 namespace {
 
-// Runs this short are stored in at most two overlapping stores; a call
-// costs more than they do.
+// Runs this long or shorter are stored in at most two overlapping stores; a
+// call costs more than they do.
 constexpr int32_t kShortRun = 16;
 
 // Stores the colour over bytes [at, at + sizeof(Word)) with one store.
@@ -16,23 +16,27 @@ inline void Fill(uint8_t* at, uint8_t color) {
   std::memcpy(at, &pattern, sizeof pattern);
 }
 
-// Columns from..to of a row, from <= to, fewer than kShortRun of them: two
-// stores of the widest size that fits, one at each end, overlapping in the
-// middle, so the length takes one of three branches rather than a loop.
+// Two stores of one width, one at each end of the run, overlapping in the
+// middle: the run must be at least one store long.
+template <class Word>
+inline void Ends(uint8_t* row, int32_t from, int32_t to, uint8_t color) {
+  Fill<Word>(row + from, color);
+  Fill<Word>(row + to + 1 - static_cast<int32_t>(sizeof(Word)), color);
+}
+
+// Columns from..to of a row, from <= to, at most kShortRun of them: two
+// stores of the widest size that fits. A steep edge, the commonest, crosses
+// one or two columns a row and takes the first branch every time.
 inline void ShortRun(uint8_t* row, int32_t from, int32_t to, uint8_t color) {
   const int32_t length = to - from + 1;
-  if (length >= 8) {
-    Fill<uint64_t>(row + from, color);
-    Fill<uint64_t>(row + to - 7, color);
-  } else if (length >= 4) {
-    Fill<uint32_t>(row + from, color);
-    Fill<uint32_t>(row + to - 3, color);
+  if (length <= 2) {
+    Ends<uint8_t>(row, from, to, color);
+  } else if (length <= 4) {
+    Ends<uint16_t>(row, from, to, color);
+  } else if (length <= 8) {
+    Ends<uint32_t>(row, from, to, color);
   } else {
-    // One to three: the two ends and the middle, one store each, with no
-    // branch on which (a steep edge's runs alternate between one and two).
-    row[from] = color;
-    row[(from + to) / 2] = color;
-    row[to] = color;
+    Ends<uint64_t>(row, from, to, color);
   }
 }
 
