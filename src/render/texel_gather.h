@@ -135,11 +135,12 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 }
 #endif
 
-// The row: Wide where it fits and wide is set, Scalar otherwise.
+// The row: Wide where it fits and wide is set, Scalar otherwise. A row
+// shorter than one block has nothing for Wide to gather and skips its set-up.
 template <bool kForward>
 void Row(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du, int32_t rowStep,
          uint32_t dv, bool wide = true) {
-  const bool useWide = wide && kHaveWide && WideFits(count, du, rowStep, dv);
+  const bool useWide = wide && kHaveWide && count >= 8 && WideFits(count, du, rowStep, dv);
   if (uSign > 0) {
     useWide ? Wide<1, kForward>(out, count, base, du, rowStep, dv)
             : Scalar<1, kForward>(out, count, base, du, rowStep, dv);
