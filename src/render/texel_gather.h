@@ -135,18 +135,37 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 }
 #endif
 
-// The row: Wide where it fits and wide is set, Scalar otherwise. A row
-// shorter than one block has nothing for Wide to gather and skips its set-up.
+// Eight offsets a vector, formed as in Wide, and the texels read by one
+// gather of four bytes at each: every texel the row reads must have three
+// readable bytes after it (a texture's buffer has them). Built for AVX2 and
+// run only where HaveAvx2(); elsewhere it is Wide.
+template <int32_t kUSign, bool kForward>
+void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv);
+bool HaveAvx2();
+
+// The gathers a row can take. All give the same bytes.
+enum class Kernel { kScalar, kWide, kWideAvx2 };
+
+// The widest gather this processor runs.
+inline Kernel Widest() {
+  return HaveAvx2() ? Kernel::kWideAvx2 : kHaveWide ? Kernel::kWide : Kernel::kScalar;
+}
+
+// The row: a vector gather where it fits, Scalar otherwise. A row shorter
+// than one block has nothing for a vector to gather and skips its set-up.
 template <bool kForward>
 void Row(uint8_t* out, int32_t count, const uint8_t* base, int32_t uSign, uint32_t du, int32_t rowStep,
-         uint32_t dv, bool wide = true) {
-  const bool useWide = wide && kHaveWide && count >= 8 && WideFits(count, du, rowStep, dv);
-  if (uSign > 0) {
-    useWide ? Wide<1, kForward>(out, count, base, du, rowStep, dv)
-            : Scalar<1, kForward>(out, count, base, du, rowStep, dv);
+         uint32_t dv, Kernel kernel) {
+  const bool vector = kernel != Kernel::kScalar && count >= 8 && WideFits(count, du, rowStep, dv);
+  if (!vector) {
+    uSign > 0 ? Scalar<1, kForward>(out, count, base, du, rowStep, dv)
+              : Scalar<-1, kForward>(out, count, base, du, rowStep, dv);
+  } else if (kernel == Kernel::kWideAvx2) {
+    uSign > 0 ? WideAvx2<1, kForward>(out, count, base, du, rowStep, dv)
+              : WideAvx2<-1, kForward>(out, count, base, du, rowStep, dv);
   } else {
-    useWide ? Wide<-1, kForward>(out, count, base, du, rowStep, dv)
-            : Scalar<-1, kForward>(out, count, base, du, rowStep, dv);
+    uSign > 0 ? Wide<1, kForward>(out, count, base, du, rowStep, dv)
+              : Wide<-1, kForward>(out, count, base, du, rowStep, dv);
   }
 }
 

@@ -16,7 +16,8 @@ bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
 }
 
 void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
-                      const uint8_t* pixels, Coord y, const WalkSide& backward, const WalkSide& forward) {
+                      const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSide& backward,
+                      const WalkSide& forward) {
   const Coord n = Low16(FixedToInt(WrapSub(forward.x, backward.x)));
   if (n == 0) return;
   const int32_t first = backward.Column();
@@ -35,11 +36,12 @@ void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord text
   const int32_t index = WrapAdd(WrapMul(FixedToInt(from.v), textureWidth), FixedToInt(from.u));
   uint8_t* row = surface.Row(y);
   if (n > 0) {
-    texel_gather::Row<true>(row + first, count, pixels + index, du.sign, du.magnitude, rowStep, dv.magnitude);
+    texel_gather::Row<true>(row + first, count, pixels + index, du.sign, du.magnitude, rowStep, dv.magnitude,
+                            kernel);
   } else {
     // A leftward span ending on column -1 leaves that pixel out.
     texel_gather::Row<false>(row + first, last < 0 ? count - 1 : count, pixels + index, du.sign, du.magnitude,
-                             rowStep, dv.magnitude);
+                             rowStep, dv.magnitude, kernel);
   }
 }
 
@@ -72,8 +74,9 @@ void RenderQF::RenderTriangleText(TriangleQF* triangle, RowsQF rows) {
     });
   } else {
     const uint8_t* pixels = texture.pixels;
+    const texel_gather::Kernel kernel = texel_gather::Widest();
     WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
-      TextureRowDirect(surface, clip, textureWidth, pixels, y, backward, forward);
+      TextureRowDirect(surface, clip, textureWidth, pixels, kernel, y, backward, forward);
     });
   }
 }

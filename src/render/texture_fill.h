@@ -2,6 +2,7 @@
 
 #include "render/edge_walk.h"
 #include "render/surface.h"
+#include "render/texel_gather.h"
 #include "scene/texture.h"
 
 // The affine texture span of one row, in 8.8 fixed point: texture
@@ -99,7 +100,8 @@ void TextureRow(const SurfaceQF& surface, const VertexQF* clip, Coord textureWid
 // leftward span can fall on column -1); a span that starts off the surface,
 // which only a polygon the clip did not make can give, takes the plain row.
 void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
-                      const uint8_t* pixels, Coord y, const WalkSide& backward, const WalkSide& forward);
+                      const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSide& backward,
+                      const WalkSide& forward);
 
 // Whether every texel of the polygon's spans lies inside the texture's
 // buffer: all texture coordinates inside the texture, and a buffer that holds

@@ -1,5 +1,8 @@
 #include "scene/texture.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "scene/vertex.h"
 
 TextureQF::~TextureQF() {
@@ -11,7 +14,8 @@ void TextureQF::SetTexture(Coord w, Coord h) {
   const int32_t count = WrapMul(w, h);
   if (count <= 0) return;
   delete[] pixels;
-  pixels = new unsigned char[count];
+  pixels = new unsigned char[static_cast<size_t>(count) + kSlack];
+  std::memset(pixels + count, 0, kSlack);
   pixelCount = count;
 }
 
@@ -20,7 +24,7 @@ void TextureQF::AttachPixels(int32_t count) {
   pixels = nullptr;
   pixelCount = 0;
   if (count <= 0) return;
-  pixels = new unsigned char[count]();
+  pixels = new unsigned char[static_cast<size_t>(count) + kSlack]();
   pixelCount = count;
 }
 

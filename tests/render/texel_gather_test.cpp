@@ -1,12 +1,14 @@
-// The texture span's inner loop: the vector gather against the scalar one
-// and both against the offsets written out, on random steps in both
-// directions and on either side of the bounds the vector one needs.
+// The texture span's inner loop: the vector gathers against the scalar one
+// and all against the offsets written out, on random steps in both
+// directions and on either side of the bounds the vector ones need.
 #include "render/texel_gather.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "scene/texture.h"
 
 namespace {
 
@@ -29,21 +31,23 @@ struct Span {
 
 void ExpectRow(const Span& s, const std::vector<uint8_t>& texels, int64_t origin, bool forward) {
   const std::vector<uint8_t> expected = Expected(s.count, texels, origin, s.uSign, s.du, s.rowStep, s.dv);
-  for (const bool wide : {false, true}) {
+  using texel_gather::Kernel;
+  for (const Kernel kernel : {Kernel::kScalar, Kernel::kWide, Kernel::kWideAvx2}) {
+    if (kernel == Kernel::kWideAvx2 && !texel_gather::HaveAvx2()) continue;
     // Guard bytes either side catch a store past the span.
     std::vector<uint8_t> row(static_cast<size_t>(s.count) + 32, 0xEE);
     const uint8_t* base = texels.data() + origin;
     if (forward) {
-      texel_gather::Row<true>(row.data() + 16, s.count, base, s.uSign, s.du, s.rowStep, s.dv, wide);
+      texel_gather::Row<true>(row.data() + 16, s.count, base, s.uSign, s.du, s.rowStep, s.dv, kernel);
     } else {
       texel_gather::Row<false>(row.data() + 15 + s.count, s.count, base, s.uSign, s.du, s.rowStep, s.dv,
-                               wide);
+                               kernel);
     }
     for (int32_t k = 0; k < s.count; ++k) {
       const size_t at = forward ? 16 + static_cast<size_t>(k) : 15 + static_cast<size_t>(s.count - k);
       ASSERT_EQ(row[at], expected[static_cast<size_t>(k)])
-          << (wide ? "wide" : "scalar") << (forward ? " forward" : " backward") << " texel " << k << " of "
-          << s.count << " du " << s.du << " dv " << s.dv << " rowStep " << s.rowStep;
+          << "kernel " << static_cast<int>(kernel) << (forward ? " forward" : " backward") << " texel " << k
+          << " of " << s.count << " du " << s.du << " dv " << s.dv << " rowStep " << s.rowStep;
     }
     for (size_t g = 0; g < 16; ++g) {
       ASSERT_EQ(row[g], 0xEE);
@@ -54,7 +58,7 @@ void ExpectRow(const Span& s, const std::vector<uint8_t>& texels, int64_t origin
 
 TEST(TexelGather, WideAndScalarReadTheWalksTexels) {
   // A texture of 256 x 256, entered in its middle so every step stays in it.
-  std::vector<uint8_t> texels(256 * 256);
+  std::vector<uint8_t> texels(256 * 256 + TextureQF::kSlack);
   std::mt19937 rng(2412);
   for (uint8_t& t : texels) t = static_cast<uint8_t>(rng());
   const int64_t middle = 128 * 256 + 128;
@@ -74,7 +78,7 @@ TEST(TexelGather, WideAndScalarReadTheWalksTexels) {
 // vector form would wrap its 16-bit halves: the row must still be right.
 TEST(TexelGather, RowsPastTheVectorBoundsStayExact) {
   const int32_t wide = 40000;  // texels a row of a wide texture
-  std::vector<uint8_t> texels(static_cast<size_t>(wide) * 3);
+  std::vector<uint8_t> texels(static_cast<size_t>(wide) * 3 + TextureQF::kSlack);
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 31 + i / 977);
   const Span cases[] = {
       {9, 1, 0, 4096u * 256 - 1, 0},  // u >> 8 ends just below 2^15
