@@ -136,9 +136,10 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 #endif
 
 // Eight offsets a vector, formed as in Wide, and the texels read by one
-// gather of four bytes at each: every texel the row reads must have three
-// readable bytes after it (a texture's buffer has them). Built for AVX2 and
-// run only where HaveAvx2(); elsewhere it is Wide.
+// gather of four bytes at each or, where the steps are small, from a table
+// of the few texture rows a block of eight reads: every texel the row reads
+// must have seven readable bytes after it (a texture's buffer has them).
+// Built for AVX2 and run only where HaveAvx2(); elsewhere it is Wide.
 template <int32_t kUSign, bool kForward>
 void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv);
 bool HaveAvx2();

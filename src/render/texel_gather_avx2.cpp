@@ -6,6 +6,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include <cstring>
+
 #define QF_AVX2 __attribute__((target("avx2")))
 
 namespace texel_gather {
@@ -67,11 +69,88 @@ QF_AVX2 void Gather(uint8_t* out, int32_t count, const uint8_t* base, uint32_t d
   if (k < count) Block<kForward>(out, count - 8, words, uLanes, vLanes, du, dv, factors);
 }
 
+// A block of eight texels whose steps are small reads no texel twice far
+// apart: its texels lie within kRows texture rows and kColumns columns of
+// its first one. Those rows are read as one table of 16 bytes, kColumns
+// bytes a row from the block's leftmost column, and each texel picked from it
+// by one byte shuffle. Texel j of a block starting at u, v (the running sums)
+// lies (fu + j du) >> 8 columns and (fv + j dv) >> 8 rows on from the first,
+// fu and fv the sums' fractions; those counts are formed in 16-bit lanes.
+// Rows past the block's last are not read: their table rows repeat it.
+template <int kRows>
+constexpr int kColumns = 16 / kRows;
+
+// Whether every block of a row with these steps fits the table.
+template <int kRows>
+constexpr bool WindowFits(uint32_t du, uint32_t dv) {
+  constexpr uint32_t reach = 255;  // the largest fraction
+  return (reach + 7 * du) >> 8 < static_cast<uint32_t>(kColumns<kRows>) &&
+         (reach + 7 * dv) >> 8 < static_cast<uint32_t>(kRows);
+}
+
+template <int kRows>
+QF_AVX2 inline __m128i Table(const uint8_t* first, int32_t rowStep, int32_t lastRow) {
+  if constexpr (kRows == 2) {
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+    const __m128i next =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + (lastRow > 0 ? rowStep : 0)));
+    return _mm_unpacklo_epi64(top, next);
+  } else {
+    static_assert(kRows == 4);
+    int32_t rows[4];
+    for (int i = 0; i < 4; ++i) {
+      std::memcpy(&rows[i], first + WrapMul(i < lastRow ? i : lastRow, rowStep), sizeof rows[i]);
+    }
+    return _mm_setr_epi32(rows[0], rows[1], rows[2], rows[3]);
+  }
+}
+
+template <int32_t kUSign, bool kForward, int kRows>
+QF_AVX2 void Window(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
+                    uint32_t dv) {
+  constexpr int kShift = kRows == 2 ? 3 : 2;  // log2 of kColumns
+  // Lane i holds texel i forward, texel 7 - i backward: the stored bytes'
+  // order. Every j * d fits 16 bits where a table fits.
+  const __m128i order =
+      kForward ? _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7) : _mm_setr_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  const __m128i uLanes = _mm_mullo_epi16(order, _mm_set1_epi16(static_cast<int16_t>(du)));
+  const __m128i vLanes = _mm_mullo_epi16(order, _mm_set1_epi16(static_cast<int16_t>(dv)));
+  const auto block = [&](int32_t k) QF_AVX2 {
+    const uint32_t u = static_cast<uint32_t>(k) * du;
+    const uint32_t v = static_cast<uint32_t>(k) * dv;
+    const auto fu = static_cast<int16_t>(u & 255);
+    const auto fv = static_cast<int16_t>(v & 255);
+    const __m128i columns = _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(fu), uLanes), 8);
+    const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_set1_epi16(fv), vLanes), 8);
+    const auto lastColumn = static_cast<int32_t>((static_cast<uint32_t>(fu) + 7 * du) >> 8);
+    const auto lastRow = static_cast<int32_t>((static_cast<uint32_t>(fv) + 7 * dv) >> 8);
+    // The leftmost column: the block's first texel walking right, its last
+    // walking left.
+    const int32_t offset = kUSign * static_cast<int32_t>(u >> 8) + rowStep * static_cast<int32_t>(v >> 8);
+    const uint8_t* first = base + offset - (kUSign > 0 ? 0 : lastColumn);
+    const __m128i across =
+        kUSign > 0 ? columns : _mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(lastColumn)), columns);
+    const __m128i picks = _mm_add_epi16(_mm_slli_epi16(rows, kShift), across);
+    const __m128i texels =
+        _mm_shuffle_epi8(Table<kRows>(first, rowStep, lastRow), _mm_packus_epi16(picks, picks));
+    StoreBlock(out, k, kForward, static_cast<uint64_t>(_mm_cvtsi128_si64(texels)));
+  };
+  int32_t k = 0;
+  for (; k + 8 <= count; k += 8) block(k);
+  if (k < count) block(count - 8);
+}
+
 }  // namespace
 
 template <int32_t kUSign, bool kForward>
 void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv) {
-  Gather<kUSign, kForward>(out, count, base, du, rowStep, dv);
+  if (WindowFits<2>(du, dv)) {
+    Window<kUSign, kForward, 2>(out, count, base, du, rowStep, dv);
+  } else if (WindowFits<4>(du, dv)) {
+    Window<kUSign, kForward, 4>(out, count, base, du, rowStep, dv);
+  } else {
+    Gather<kUSign, kForward>(out, count, base, du, rowStep, dv);
+  }
 }
 
 }  // namespace texel_gather

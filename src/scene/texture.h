@@ -19,9 +19,9 @@ struct TextureQF {
   Coord pointCount = 0;
   RenderMode mode = static_cast<RenderMode>(0);
   unsigned char* pixels = nullptr;  // width x height palette indices, owned
-  // Zero bytes every buffer carries past its pixelCount, so a four-byte read
-  // that starts on the last texel stays inside the block.
-  static constexpr int32_t kSlack = 3;
+  // Zero bytes every buffer carries past its pixelCount, so a read of up to
+  // eight bytes that starts on the last texel stays inside the block.
+  static constexpr int32_t kSlack = 7;
   unsigned char color = 0;
   Coord width = 0;
   Coord height = 0;
