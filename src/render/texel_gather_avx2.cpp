@@ -88,12 +88,15 @@ constexpr bool WindowFits(uint32_t du, uint32_t dv) {
          (reach + 7 * dv) >> 8 < static_cast<uint32_t>(kRows);
 }
 
+// lastRow, the block's last row counted from its first, is below kRows; the
+// second row's address is formed by a multiply, not chosen by a branch that
+// no predictor knows.
 template <int kRows>
 QF_AVX2 inline __m128i Table(const uint8_t* first, int32_t rowStep, int32_t lastRow) {
   if constexpr (kRows == 2) {
     const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
     const __m128i next =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + (lastRow > 0 ? rowStep : 0)));
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + WrapMul(lastRow, rowStep)));
     return _mm_unpacklo_epi64(top, next);
   } else {
     static_assert(kRows == 4);
