@@ -137,9 +137,12 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 
 // Eight offsets a vector, formed as in Wide, and the texels read by one
 // gather of four bytes at each or, where the steps are small, from a table
-// of the few texture rows a block of eight reads: every texel the row reads
-// must have seven readable bytes after it (a texture's buffer has them).
-// Built for AVX2 and run only where HaveAvx2(); elsewhere it is Wide.
+// of the few texture rows a block of eight reads, up to eight bytes a row
+// from the block's leftmost column. So every texel the row reads must lie
+// on the texture by row and column, as the texels of a polygon whose
+// corners do, and the buffer must have seven readable bytes after its last
+// texel (a texture's buffer has them). Built for AVX2 and run only where
+// HaveAvx2(); elsewhere it is Wide.
 template <int32_t kUSign, bool kForward>
 void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv);
 bool HaveAvx2();

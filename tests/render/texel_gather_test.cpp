@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -94,6 +95,41 @@ TEST(TexelGather, RowsPastTheVectorBoundsStayExact) {
     if (s.uSign < 0) origin += 1000;
     ExpectRow(s, texels, origin, true);
     ExpectRow(s, texels, origin, false);
+  }
+}
+
+// A span on a texture that fills its buffer up to the slack, starting from
+// a corner or an edge so that its texels reach the texture's first or last
+// row and column: the vector forms read whole words and rows of the texture
+// around the texels they need, and must stay inside the buffer (the
+// sanitizer build checks every read).
+TEST(TexelGather, SpansAtTheTexturesEdgesReadInsideItsBuffer) {
+  constexpr int32_t kSide = 16;
+  std::vector<uint8_t> texels(kSide * kSide + TextureQF::kSlack);
+  std::mt19937 rng(77);
+  for (uint8_t& t : texels) t = static_cast<uint8_t>(rng());
+  int tried = 0;
+  while (tried < 2000) {
+    Span s{};
+    s.count = 1 + static_cast<int32_t>(rng() % 40);
+    s.uSign = rng() % 2 == 0 ? 1 : -1;
+    const int32_t vSign = rng() % 2 == 0 ? 1 : -1;
+    s.rowStep = vSign * kSide;
+    s.du = static_cast<uint32_t>(rng() % (15u * 256 / static_cast<uint32_t>(s.count) + 1));
+    s.dv = static_cast<uint32_t>(rng() % (15u * 256 / static_cast<uint32_t>(s.count) + 1));
+    const int32_t columns = static_cast<int32_t>((static_cast<uint32_t>(s.count - 1) * s.du) >> 8);
+    const int32_t rows = static_cast<int32_t>((static_cast<uint32_t>(s.count - 1) * s.dv) >> 8);
+    if (columns >= kSide || rows >= kSide) continue;
+    // The first texel at either end of the range that keeps the whole walk
+    // on the texture, by column and by row: every corner in turn.
+    const int32_t columnLow = s.uSign > 0 ? 0 : columns;
+    const int32_t columnHigh = s.uSign > 0 ? kSide - 1 - columns : kSide - 1;
+    const int32_t rowLow = vSign > 0 ? 0 : rows;
+    const int32_t rowHigh = vSign > 0 ? kSide - 1 - rows : kSide - 1;
+    const int32_t c0 = rng() % 2 == 0 ? columnLow : columnHigh;
+    const int32_t r0 = rng() % 2 == 0 ? rowLow : rowHigh;
+    ExpectRow(s, texels, int64_t{r0} * kSide + c0, tried % 4 < 2);
+    ++tried;
   }
 }
 
