@@ -95,8 +95,7 @@ template <int kRows>
 QF_AVX2 inline __m128i Table(const uint8_t* first, int32_t rowStep, int32_t lastRow) {
   if constexpr (kRows == 2) {
     const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
-    const __m128i next =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + WrapMul(lastRow, rowStep)));
+    const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + WrapMul(lastRow, rowStep)));
     return _mm_unpacklo_epi64(top, next);
   } else {
     static_assert(kRows == 4);
