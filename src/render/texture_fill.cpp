@@ -5,16 +5,21 @@
 #include "render/render.h"
 #include "render/texel_gather.h"
 
-bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
-  if (texture.width <= 0 || texture.height <= 0) return false;
-  if (static_cast<int64_t>(texture.width) * texture.height > texture.pixelCount) return false;
-  for (int i = 0; i < triangle.clipCount; ++i) {
-    const VertexQF& v = triangle.clip[i];
-    if (v.tx < 0 || v.tx >= texture.width || v.ty < 0 || v.ty >= texture.height) return false;
-  }
-  return true;
-}
+namespace {
 
+// The same row as TextureRow over DirectTexels, for a polygon whose texels
+// all lie inside the buffer, without a branch or a bounds test per pixel.
+// It is drawn inline in the walk, which keeps the row's set-up free of calls.
+//
+// The plain row carries each fraction into the index when it passes 255; after
+// k pixels that has moved the index by floor(k |du| / 256) columns and
+// floor(k |dv| / 256) rows, each in its sign's direction, which is what this
+// row computes from two running sums. k |du| stays below the span's whole
+// difference of u (under 2^26), so neither sum can wrap. Pixels are gathered
+// eight at a time and stored as one word. The span is clipped to the surface
+// once: the plain row skips a pixel left of column 0 (the last one of a
+// leftward span can fall on column -1); a span that starts off the surface,
+// which only a polygon the clip did not make can give, takes the plain row.
 void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
                       const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSide& backward,
                       const WalkSide& forward) {
@@ -43,6 +48,18 @@ void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord text
     texel_gather::Row<false>(row + first, last < 0 ? count - 1 : count, pixels + index, du.sign, du.magnitude,
                              rowStep, dv.magnitude, kernel);
   }
+}
+
+}  // namespace
+
+bool TexelsInside(const TriangleQF& triangle, const TextureQF& texture) {
+  if (texture.width <= 0 || texture.height <= 0) return false;
+  if (static_cast<int64_t>(texture.width) * texture.height > texture.pixelCount) return false;
+  for (int i = 0; i < triangle.clipCount; ++i) {
+    const VertexQF& v = triangle.clip[i];
+    if (v.tx < 0 || v.tx >= texture.width || v.ty < 0 || v.ty >= texture.height) return false;
+  }
+  return true;
 }
 
 // A texture-mapped triangle is drawn only when its texture has a point for

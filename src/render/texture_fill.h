@@ -2,7 +2,6 @@
 
 #include "render/edge_walk.h"
 #include "render/surface.h"
-#include "render/texel_gather.h"
 #include "scene/texture.h"
 
 // The affine texture span of one row, in 8.8 fixed point: texture
@@ -86,22 +85,6 @@ void TextureRow(const SurfaceQF& surface, const VertexQF* clip, Coord textureWid
     column += direction;
   }
 }
-
-// The same row as TextureRow over DirectTexels, for a polygon whose texels
-// all lie inside the buffer, without a branch or a bounds test per pixel.
-//
-// The plain row carries each fraction into the index when it passes 255; after
-// k pixels that has moved the index by floor(k |du| / 256) columns and
-// floor(k |dv| / 256) rows, each in its sign's direction, which is what this
-// row computes from two running sums. k |du| stays below the span's whole
-// difference of u (under 2^26), so neither sum can wrap. Pixels are gathered
-// eight at a time and stored as one word. The span is clipped to the surface
-// once: the plain row skips a pixel left of column 0 (the last one of a
-// leftward span can fall on column -1); a span that starts off the surface,
-// which only a polygon the clip did not make can give, takes the plain row.
-void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
-                      const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSide& backward,
-                      const WalkSide& forward);
 
 // Whether every texel of the polygon's spans lies inside the texture's
 // buffer: all texture coordinates inside the texture, and a buffer that holds
