@@ -143,8 +143,14 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 // corners do, and the buffer must have seven readable bytes after its last
 // texel (a texture's buffer has them). Built for AVX2 and run only where
 // HaveAvx2(); elsewhere it is Wide.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QF_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define QF_TARGET_AVX2
+#endif
 template <int32_t kUSign, bool kForward>
-void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv);
+QF_TARGET_AVX2 void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
+                             uint32_t dv);
 bool HaveAvx2();
 
 // The gathers a row can take. All give the same bytes.

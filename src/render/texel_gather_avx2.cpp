@@ -8,7 +8,9 @@
 
 #include <cstring>
 
-#define QF_AVX2 __attribute__((target("avx2")))
+#define QF_AVX2 QF_TARGET_AVX2
+// The kernels are drawn inline in WideAvx2, which picks among them.
+#define QF_INLINE __attribute__((always_inline)) inline
 
 namespace texel_gather {
 
@@ -55,8 +57,8 @@ QF_AVX2 inline void Block(uint8_t* out, int32_t k, const int* words, __m256i uLa
 }
 
 template <int32_t kUSign, bool kForward>
-QF_AVX2 void Gather(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
-                    uint32_t dv) {
+QF_AVX2 QF_INLINE void Gather(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
+                              uint32_t dv) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i uLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(du)));
   const __m256i vLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int32_t>(dv)));
@@ -108,8 +110,8 @@ QF_AVX2 inline __m128i Table(const uint8_t* first, int32_t rowStep, int32_t last
 }
 
 template <int32_t kUSign, bool kForward, int kRows>
-QF_AVX2 void Window(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
-                    uint32_t dv) {
+QF_AVX2 QF_INLINE void Window(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
+                              uint32_t dv) {
   constexpr int kShift = kRows == 2 ? 3 : 2;  // log2 of kColumns
   // Lane i holds texel i forward, texel 7 - i backward: the stored bytes'
   // order. Every j * d fits 16 bits where a table fits.
@@ -145,7 +147,8 @@ QF_AVX2 void Window(uint8_t* out, int32_t count, const uint8_t* base, uint32_t d
 }  // namespace
 
 template <int32_t kUSign, bool kForward>
-void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv) {
+QF_AVX2 void WideAvx2(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep,
+                      uint32_t dv) {
   if (WindowFits<2>(du, dv)) {
     Window<kUSign, kForward, 2>(out, count, base, du, rowStep, dv);
   } else if (WindowFits<4>(du, dv)) {
