@@ -71,14 +71,14 @@ QF_AVX2 QF_INLINE void Gather(uint8_t* out, int32_t count, const uint8_t* base, 
   if (k < count) Block<kForward>(out, count - 8, words, uLanes, vLanes, du, dv, factors);
 }
 
-// A block of eight texels whose steps are small reads no texel twice far
-// apart: its texels lie within kRows texture rows and kColumns columns of
-// its first one. Those rows are read as one table of 16 bytes, kColumns
-// bytes a row from the block's leftmost column, and each texel picked from it
-// by one byte shuffle. Texel j of a block starting at u, v (the running sums)
-// lies (fu + j du) >> 8 columns and (fv + j dv) >> 8 rows on from the first,
-// fu and fv the sums' fractions; those counts are formed in 16-bit lanes.
-// Rows past the block's last are not read: their table rows repeat it.
+// Where the steps are small, a block of eight texels lies within kRows
+// texture rows and kColumns columns of its first texel (magnified textures,
+// the usual case on large polygons). Those rows are read as one table of 16
+// bytes, kColumns bytes a row from the block's leftmost column, and each
+// texel picked from it by one byte shuffle, in place of eight reads. Texel j of a block starting at u, v (the
+// running sums) lies (fu + j du) >> 8 columns and (fv + j dv) >> 8 rows on from the first, fu and fv the
+// sums' fractions; those counts are formed in 16-bit lanes. Rows past the block's last are not read: their
+// table rows repeat it.
 template <int kRows>
 constexpr int kColumns = 16 / kRows;
 
