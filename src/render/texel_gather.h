@@ -70,7 +70,8 @@ inline bool WideFits(int32_t count, uint32_t du, int32_t rowStep, uint32_t dv) {
 inline constexpr bool kHaveWide = true;
 
 // Four offsets a vector: u >> 8 in the low half of each 32-bit lane, v >> 8
-// in the high half, multiplied and added against (uSign, rowStep).
+// in the high half, multiplied and added against (uSign, rowStep). The row
+// holds at least one block (count >= 8), as Row hands it over.
 template <int32_t kUSign, bool kForward>
 void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t rowStep, uint32_t dv) {
   const auto lanes = [](uint32_t d, uint32_t first) {
@@ -105,7 +106,7 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
     v0 = _mm_add_epi32(v0, vStep);
     v1 = _mm_add_epi32(v1, vStep);
   }
-  if (k < count && count >= 8) {
+  if (k < count) {
     // The rest as one more block, the span's last eight texels: those it
     // shares with the block before get the same bytes again.
     const int32_t last = count - 8;
@@ -115,15 +116,6 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
     v0 = lanes(dv, first * dv);
     v1 = lanes(dv, (first + 4) * dv);
     block(last);
-    return;
-  }
-  uint32_t u = static_cast<uint32_t>(k) * du;
-  uint32_t v = static_cast<uint32_t>(k) * dv;
-  for (; k < count; ++k) {
-    *(kForward ? out + k : out - k) =
-        base[WrapAdd(kUSign * static_cast<int32_t>(u >> 8), WrapMul(rowStep, static_cast<int32_t>(v >> 8)))];
-    u += du;
-    v += dv;
   }
 }
 #else
@@ -141,8 +133,8 @@ void Wide(uint8_t* out, int32_t count, const uint8_t* base, uint32_t du, int32_t
 // from the block's leftmost column. So every texel the row reads must lie
 // on the texture by row and column, as the texels of a polygon whose
 // corners do, and the buffer must have seven readable bytes after its last
-// texel (a texture's buffer has them). Built for AVX2 and run only where
-// HaveAvx2(); elsewhere it is Wide.
+// texel (a texture's buffer has them). The row holds a block, as for Wide.
+// Built for AVX2 and run only where HaveAvx2(); elsewhere it is Wide.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QF_TARGET_AVX2 __attribute__((target("avx2")))
 #else
