@@ -7,6 +7,8 @@
 //   build/default/bench/frame_bench --benchmark_filter=Frame
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "kit/bitmap.h"
@@ -59,6 +61,52 @@ void FrameArgs(benchmark::internal::Benchmark* b) {
   for (const int rows : kRows) b->Args({rows, 0, 4});
 }
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+
+// A frame of a larger globe over a frame of a smaller one, the two timed in
+// alternating blocks of about 20 ms or more within one run, so that a burst
+// of load on a shared machine falls on both: the figure the scaling targets
+// are read against ("ratio", the median of the blocks' ratios). Each block
+// first turns its scene once untimed, to bring it back into the caches the
+// other scene's block took, as a run of that scene alone would find them.
+// args: rows of the smaller globe, rows of the larger.
+double BlockMilliseconds(Scene& scene, int frames) {
+  scene.Turn();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < frames; ++i) scene.Turn();
+  const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+  return spent.count() / frames;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+void BM_FrameRatio(benchmark::State& state) {
+  const int smallRows = static_cast<int>(state.range(0));
+  const int largeRows = static_cast<int>(state.range(1));
+  Scene small(smallRows);
+  Scene large(largeRows);
+  // About 20 ms of frames a block, and two frames at least.
+  const auto framesOf = [](int rows) { return std::max(2, 200000 / (4 * rows * rows)); };
+  std::vector<double> smallMs, largeMs, ratios;
+  for (auto _ : state) {
+    smallMs.push_back(BlockMilliseconds(small, framesOf(smallRows)));
+    largeMs.push_back(BlockMilliseconds(large, framesOf(largeRows)));
+    ratios.push_back(largeMs.back() / smallMs.back());
+  }
+  state.counters["small_ms"] = Median(smallMs);
+  state.counters["large_ms"] = Median(largeMs);
+  state.counters["ratio"] = Median(ratios);
+}
+BENCHMARK(BM_FrameRatio)
+    ->ArgNames({"small", "large"})
+    ->Args({50, 158})
+    ->Args({158, 500})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 // The first frame of a 121k-triangle scene in file order (the order the
 // loader registers triangles in), against a steady frame of the same scene.
