@@ -104,6 +104,16 @@ ViewQF::ViewQF(BRect frame, const char* name, Settings settings)
       background = PlainBitmap(r, settings_.backgroundColor);
     }
   }
+  // An image smaller than the view is repeated over it here, as the window
+  // repeats it beneath the view: each turn then restores, under the
+  // lattices' last rectangles, the backdrop the window shows there.
+  if (background->PixelWidth() < composeBitmap->PixelWidth() ||
+      background->PixelHeight() < composeBitmap->PixelHeight()) {
+    auto* tiled = new BBitmap(frame.OffsetToCopy(0, 0), B_RGB32);
+    TileBitmap(*background, *tiled);
+    delete background;
+    background = tiled;
+  }
   CopyPixels(*background, *composeBitmap);
 
   Scene scene;

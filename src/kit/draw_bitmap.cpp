@@ -72,3 +72,16 @@ void FillRect32(BBitmap& target, PixelRect rect, uint32_t pixel) {
     std::fill(row + rect.left, row + rect.right + 1, pixel);
   }
 }
+
+void TileBitmap(const BBitmap& source, BBitmap& target) {
+  if (!source.IsValid() || !target.IsValid()) return;
+  const PixelRect from = Whole(source);
+  const PixelRect all = Whole(target);
+  if (from.IsEmpty()) return;
+  for (int32_t y = 0; y <= all.bottom; y += from.Height()) {
+    for (int32_t x = 0; x <= all.right; x += from.Width()) {
+      DrawBitmapRect(source, from, target, {x, y, x + from.Width() - 1, y + from.Height() - 1}, all,
+                     B_OP_COPY);
+    }
+  }
+}

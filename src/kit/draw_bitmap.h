@@ -15,3 +15,7 @@ PixelRect DrawBitmapRect(const BBitmap& source, PixelRect from, BBitmap& target,
 
 // Fills a rectangle of a 32-bit target (clipped to it) with one pixel value.
 void FillRect32(BBitmap& target, PixelRect rect, uint32_t pixel);
+
+// Repeats the whole of `source` over the whole of `target`, from their left
+// top corners, as a tiled backdrop repeats it over a view.
+void TileBitmap(const BBitmap& source, BBitmap& target);

@@ -49,6 +49,14 @@ FrameComposerQF::FrameComposerQF(int32_t width, int32_t height, std::unique_ptr<
     background_ = std::make_unique<BBitmap>(r, B_RGB32);
     FillRect32(*background_, {0, 0, width - 1, height - 1}, PlainBackground());
   }
+  // An image smaller than the frame is repeated over it, as the screen
+  // repeats it: each frame then restores, under the lattices' last
+  // rectangles, the backdrop the screen shows there.
+  if (background_->PixelWidth() < width || background_->PixelHeight() < height) {
+    auto tiled = std::make_unique<BBitmap>(r, B_RGB32);
+    TileBitmap(*background_, *tiled);
+    background_ = std::move(tiled);
+  }
   CopyPixels(*background_, *composeBitmap_);
   PaintScreen();
 }

@@ -82,10 +82,18 @@ TEST(FrameComposer, PaintScreenTilesASmallBackgroundFromTheTopLeft) {
     for (int32_t x = 0; x < 3; ++x) SetPixel32(*image, x, y, 0xff000000u | static_cast<uint32_t>(y * 3 + x));
   }
   FrameComposerQF composer(7, 5, std::move(image));
-  for (int32_t y = 0; y < 5; ++y) {
-    for (int32_t x = 0; x < 7; ++x) {
-      EXPECT_EQ(Pixel32(composer.Screen(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
-          << x << ", " << y;
+  // A frame that redraws the whole screen copies the compose bitmap to it,
+  // which holds the same repeated image.
+  for (const bool framed : {false, true}) {
+    if (framed) {
+      composer.CopyWholeNext();
+      composer.Frame();
+    }
+    for (int32_t y = 0; y < 5; ++y) {
+      for (int32_t x = 0; x < 7; ++x) {
+        EXPECT_EQ(Pixel32(composer.Screen(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
+            << x << ", " << y << (framed ? " after a frame" : "");
+      }
     }
   }
 }

@@ -13,6 +13,7 @@
 #include "kit/color_map.h"
 #include "kit/window.h"
 #include "platform/headless/headless_display.h"
+#include "platform/translation/translation_utils.h"
 #include "support/pixels.h"
 
 namespace {
@@ -251,42 +252,40 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   }
 }
 
-TEST_F(BadFilesTest, SmallerBackgroundIsCopiedAsFarAsItGoes) {
+TEST_F(BadFilesTest, SmallerBackgroundIsRepeatedOverTheView) {
   Copy("platform/data/gradient_37x23.jpeg", "OxbelKiosk.jpeg");
   Copy("app/data/circumvent.qfa", "circumvent.qfa");
   Copy("app/data/checks.raw", "checks.raw");
   ::testing::internal::CaptureStderr();
   Open(folder_);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  for (int y = 0; y < 360; ++y) {
-    for (int x = 0; x < 480; ++x) {
-      const uint32_t expected = x < 37 && y < 23 ? Pixel32(*view_->background, x, y) : 0u;
-      ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), expected) << x << ", " << y;
+  const std::unique_ptr<BBitmap> image(BTranslationUtils::GetBitmap("OxbelKiosk.jpeg", nullptr));
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(image->PixelWidth(), 37);
+  ASSERT_EQ(image->PixelHeight(), 23);
+  const auto tile = [&image](int x, int y) { return Pixel32(*image, x % 37, y % 23); };
+  // The window and the compose bitmap start with the image repeated from the
+  // top left, and every later turn restores it under the last rectangles, so
+  // no pixel keeps an earlier frame.
+  for (int y = 0; y < 361; ++y) {
+    for (int x = 0; x < 481; ++x) {
+      ASSERT_EQ(Pixel32(window_->Screen(), x, y), tile(x, y)) << x << ", " << y;
+      if (x < 480 && y < 360) {
+        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), tile(x, y)) << x << ", " << y;
+      }
     }
   }
-  // Each turn restores the 37 x 23 corner under the last rectangles and lays
-  // the new frame over it. Beyond the corner there is no background to bring
-  // back, so what a pixel there holds once a rectangle has left it is not
-  // held here; every other pixel is.
-  const BBitmap& compose = *view_->composeBitmap;
-  const auto corner = [](int x, int y) { return x < 37 && y < 23; };
-  std::vector<bool> touched(480 * 360, false);
   int drawn = 0;
-  for (int turn = 1; turn <= 5; ++turn) {
-    const std::vector<PixelRect> before = Rects();
+  for (int turn = 1; turn <= 12; ++turn) {
     view_->Turn();
-    const std::vector<PixelRect> after = Rects();
+    if (turn == 1) continue;
+    const std::vector<PixelRect> rects = Rects();
     for (int y = 0; y < 360; ++y) {
       for (int x = 0; x < 480; ++x) {
-        const bool now = Inside(after, x, y);
-        if (now || Inside(before, x, y)) touched[y * 480 + x] = true;
-        const uint32_t under = corner(x, y) ? Pixel32(*view_->background, x, y) : 0u;
-        if (now && Index8(*view_->renderBitmap, x, y) != 255) {
-          ++drawn;
-          ASSERT_EQ(Pixel32(compose, x, y), Over(x, y, under)) << "turn " << turn << " at " << x << ", " << y;
-        } else if ((now && corner(x, y)) || !touched[y * 480 + x] || (Inside(before, x, y) && corner(x, y))) {
-          ASSERT_EQ(Pixel32(compose, x, y), under) << "turn " << turn << " at " << x << ", " << y;
-        }
+        const bool inside = Inside(rects, x, y);
+        drawn += inside && Index8(*view_->renderBitmap, x, y) != 255;
+        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), inside ? Over(x, y, tile(x, y)) : tile(x, y))
+            << "turn " << turn << " at " << x << ", " << y;
       }
     }
   }
