@@ -1,10 +1,13 @@
 #include "app/scene_watch.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -19,6 +22,18 @@ void Split(const std::string& file, std::string* folder, std::string* name) {
     *folder = slash == 0 ? "/" : file.substr(0, slash);
     *name = file.substr(slash + 1);
   }
+}
+
+// The file as named and, when that is a symbolic link, the file the link
+// leads to: an editor that follows the link saves that one, in its folder.
+std::vector<std::string> Spellings(const std::string& file) {
+  std::vector<std::string> spellings{file};
+  struct stat status {};
+  char resolved[PATH_MAX];
+  if (lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode) &&
+      realpath(file.c_str(), resolved) != nullptr)
+    spellings.emplace_back(resolved);
+  return spellings;
 }
 
 }  // namespace
@@ -41,7 +56,11 @@ void SceneWatchQF::Clear() {
 void SceneWatchQF::Watch(const std::vector<std::string>& files) {
   if (fd_ < 0) return;
   Clear();
+  std::vector<std::string> watched;
   for (const std::string& file : files) {
+    for (std::string& spelling : Spellings(file)) watched.push_back(std::move(spelling));
+  }
+  for (const std::string& file : watched) {
     std::string folder, name;
     Split(file, &folder, &name);
     if (name.empty()) continue;

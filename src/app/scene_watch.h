@@ -7,7 +7,8 @@
 // Tells when a scene file or one of its texel files has been saved. It
 // watches the folders that hold them (inotify), so that an editor's save by
 // writing a new file and renaming it over the old one is seen like a save
-// in place. A save is reported once its writes have settled for kSettle.
+// in place; a file named through a symbolic link is watched where the link
+// leads as well. A save is reported once its writes have settled for kSettle.
 class SceneWatchQF {
  public:
   static constexpr std::chrono::milliseconds kSettle{100};
