@@ -121,8 +121,9 @@ class ViewQF : public BView {
 
   // From any thread: adds to what the next turn carries out.
   void Request(const Requests& requests);
-  // The turns the lattices have turned since the start (or the last
-  // restart): a screenshot equals `qf render --png --turns N` of it.
+  // The turns the lattices have turned since the start, or since the last
+  // restart. While no key has moved the view and no reload has replaced the
+  // scene, a screenshot equals `qf render --png --turns N` of it.
   int64_t Turns() const { return turns_; }
   bool Paused() const { return paused_.load(); }
   // Why the scene the view started with could not be loaded whole; empty
