@@ -13,6 +13,7 @@
 
 #include "app/headless_viewer.h"
 #include "app/limit_options.h"
+#include "app/texel_files.h"
 #include "app/view_options.h"
 #include "command.h"
 #include "io/input_file.h"
@@ -249,6 +250,13 @@ int RunRender(RenderOptions& options) {
     return 2;
   }
   check.Close();
+  // The texel files the scene names are read too: none may be written over.
+  for (const std::string& texels : TexelFilesOf(settings.scene))
+    files.AddInput(texels, "a texel file of the scene");
+  if (const std::string clash = files.Clash(); !clash.empty()) {
+    std::cerr << kProgram << ": " << clash << '\n';
+    return 2;
+  }
 
   if (picture) return RunView(options, settings, turns);
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
 
 #include "app/scene_watch.h"
+#include "app/texel_files.h"
 #include "io/input_file.h"
 #include "io/interrupt.h"
 #include "kit/color_map.h"
@@ -54,23 +54,6 @@ void CopyPixels(const BBitmap& from, BBitmap& to) {
                 static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(),
                 bytes);
   }
-}
-
-// The texel files a scene names, as paths from the current directory: what
-// a watch must look at besides the scene file.
-std::vector<std::string> TexelFilesOf(const std::string& scene) {
-  std::vector<std::string> files;
-  std::ifstream in(scene, std::ios::binary);
-  const std::string folder = SceneFolder(scene);
-  std::string line;
-  constexpr const char* kPrefix = "Prefix: ";
-  for (int lines = 0; lines < 1000000 && std::getline(in, line); ++lines) {
-    if (line.compare(0, std::strlen(kPrefix), kPrefix) != 0) continue;
-    std::string name = line.substr(std::strlen(kPrefix));
-    if (name.empty()) continue;
-    files.push_back(TexelPath(folder, name.c_str()));
-  }
-  return files;
 }
 
 int32_t CountTriangles(const DataQF& scene) {

@@ -94,6 +94,15 @@ constexpr Case kCases[] = {
      "qf render: data/render/overlap.qfa: the PNG would replace the scene file, an input of this run; "
      "nothing is "
      "written"},
+    // The texel files a scene names are inputs too: the file stays as it is.
+    {"PngOverATexelFile", "qf", "render --scene data/render/overlap.qfa --png data/render/ramp.raw", 2,
+     "qf render: data/render/ramp.raw: the PNG would replace a texel file of the scene, an input of this "
+     "run; "
+     "nothing is written"},
+    {"GifOverATexelFile", "qf", "render data/render/overlap.qfa --gif data/render/ramp.raw --frames 2", 2,
+     "qf render: data/render/ramp.raw: the GIF would replace a texel file of the scene, an input of this "
+     "run; "
+     "nothing is written"},
     {"SurfaceOnADevice", "qf", "render --scene data/render/overlap.qfa --surface /dev/null", 2,
      "qf render: /dev/null: cannot write the surface: ..."},
     {"SceneADevice", "qf", "render /dev/null", 2,
