@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 namespace placement {
 
@@ -224,9 +225,11 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
   std::vector<Point> still;
   std::vector<Sweep> sweeps;
   std::vector<Point> origins;
+  // A scene may hold many lattices, every one of them turning.
+  const std::unordered_set<const LatticeQF*> turningSet(turning.begin(), turning.end());
   for (Frame<LatticeQF>* node = scene.lattices; node != nullptr; node = node->Next()) {
     const LatticeQF& lattice = *node->item;
-    const bool turns = std::find(turning.begin(), turning.end(), &lattice) != turning.end();
+    const bool turns = turningSet.count(&lattice) != 0;
     const Point pivot = chain.Of(&lattice).world;
     origins.push_back(pivot);
     double radius = 0;

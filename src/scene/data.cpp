@@ -9,11 +9,7 @@ LatticeQF* DataQF::CreateLattice(const char* name) {
   auto* lattice = new LatticeQF();
   auto* node = new Frame<LatticeQF>(lattice, name);
   lattice->Owner(this);
-  if (lattices == nullptr) {
-    lattices = node;
-  } else {
-    lattices->AddEntry(node);
-  }
+  latticeTail_.Append(lattices, node);
   return lattice;
 }
 
@@ -66,6 +62,7 @@ void DataQF::ClearTriangles() {
 }
 
 void DataQF::ClearLattices() {
+  latticeTail_.Forget();
   Frame<LatticeQF>* node = lattices;
   while (node != nullptr) {
     Frame<LatticeQF>* after = node->Next();

@@ -29,4 +29,7 @@ class DataQF : public MorphQF {
 
   Entry<TriangleQF>* triangles = nullptr;
   Frame<LatticeQF>* lattices = nullptr;
+
+ private:
+  FrameTail<LatticeQF> latticeTail_;
 };

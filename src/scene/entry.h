@@ -93,6 +93,32 @@ struct Frame : Entry<T> {
   Frame* Prev() const { return static_cast<Frame*>(this->prev); }
 };
 
+// Appends to a list of frames as Frame::AddEntry on its head does, without
+// walking a long list to its end each time: it keeps the node it appended
+// last and appends after it while the list still has the same head and that
+// node still ends it, and walks from the head otherwise. The owner forgets
+// it before destroying any node of the list.
+template <class T>
+class FrameTail {
+ public:
+  void Append(Frame<T>*& list, Frame<T>* node) {
+    if (list == nullptr) {
+      list = node;
+    } else if (list == head_ && last_ != nullptr && last_->next == nullptr) {
+      last_->AddEntry(node);
+    } else {
+      list->AddEntry(node);
+    }
+    head_ = list;
+    last_ = node;
+  }
+  void Forget() { head_ = last_ = nullptr; }
+
+ private:
+  Frame<T>* head_ = nullptr;
+  Frame<T>* last_ = nullptr;
+};
+
 // A node with the number the scene file gave its object: vertices, triangles
 // and textures of a mesh.
 template <class T>

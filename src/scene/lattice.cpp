@@ -8,6 +8,7 @@ LatticeQF::LatticeQF() {
 }
 
 LatticeQF::~LatticeQF() {
+  meshTail_.Forget();
   if (meshes == nullptr) return;
   Frame<MeshQF>* node = static_cast<Frame<MeshQF>*>(meshes->LastEntry());
   while (node != nullptr) {
@@ -27,11 +28,7 @@ void LatticeQF::Morph() {
 void LatticeQF::AddMesh(MeshQF* mesh, const char* name) {
   auto* node = new Frame<MeshQF>(mesh, name);
   mesh->Owner(this);
-  if (meshes == nullptr) {
-    meshes = node;
-  } else {
-    meshes->AddEntry(node);
-  }
+  meshTail_.Append(meshes, node);
 }
 
 MeshQF* LatticeQF::FindMesh(const char* name) {
@@ -50,6 +47,7 @@ void LatticeQF::RemoveMesh(const char* name) {
   if (meshes == nullptr) return;
   Frame<MeshQF>* node = meshes->Find(name);
   if (node == nullptr) return;
+  meshTail_.Forget();
   if (node == meshes) meshes = node->Next();
   delete node->item;
   delete node;

@@ -27,4 +27,7 @@ class LatticeQF : public MorphQF {
 
   Frame<MeshQF>* meshes = nullptr;
   Coord left = 0, top = 0, right = 0, bottom = 0;
+
+ private:
+  FrameTail<MeshQF> meshTail_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +37,25 @@ TEST(Data, LatticesByNameFirstCreatedWins) {
   EXPECT_EQ(data.lattices->Next()->item, second);
   EXPECT_EQ(first->owner, &data);
   EXPECT_EQ(data.FindLattice("tazu"), nullptr);
+}
+
+TEST(Data, CreateLatticeAppendsAfterTheListsLastNode) {
+  DataQF data;
+  const auto names = [&data] {
+    std::string all;
+    for (Frame<LatticeQF>* node = data.lattices; node != nullptr; node = node->Next()) all += node->name;
+    return all;
+  };
+  data.CreateLattice("A");
+  data.CreateLattice("B");
+  data.lattices->AddEntry(new Frame<LatticeQF>(new LatticeQF(), "X"));
+  data.CreateLattice("C");
+  EXPECT_EQ(names(), "ABXC");
+  data.ClearLattices();
+  data.CreateLattice("D");
+  data.CreateLattice("E");
+  EXPECT_EQ(names(), "DE");
+  EXPECT_EQ(data.lattices->Next()->Prev(), data.lattices);
 }
 
 TEST(Data, FindMesh) {

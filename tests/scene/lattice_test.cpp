@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(Lattice, NewLatticeStandsAhead) {
@@ -60,6 +62,32 @@ TEST(Lattice, MeshesKeepOrderAndOwner) {
   EXPECT_EQ(b->owner, &lattice);
   EXPECT_EQ(lattice.FindMesh("Fin"), b);
   EXPECT_EQ(lattice.FindMesh("Tail"), nullptr);
+}
+
+// AddMesh appends after whatever ends the list, also when nodes were added
+// or removed by other means since its last append.
+TEST(Lattice, AddMeshAppendsAfterTheListsLastNode) {
+  LatticeQF lattice;
+  const auto names = [&lattice] {
+    std::string all;
+    for (Frame<MeshQF>* node = lattice.meshes; node != nullptr; node = node->Next()) all += node->name;
+    return all;
+  };
+  lattice.AddMesh(new MeshQF(), "A");
+  lattice.AddMesh(new MeshQF(), "B");
+  lattice.meshes->AddEntry(new Frame<MeshQF>(new MeshQF(), "X"));
+  lattice.AddMesh(new MeshQF(), "C");
+  EXPECT_EQ(names(), "ABXC");
+  lattice.RemoveMesh("C");
+  lattice.AddMesh(new MeshQF(), "D");
+  EXPECT_EQ(names(), "ABXD");
+  lattice.RemoveMesh("A");
+  lattice.AddMesh(new MeshQF(), "E");
+  EXPECT_EQ(names(), "BXDE");
+  Frame<MeshQF>* last = lattice.meshes->Next()->Next()->Next();
+  ASSERT_STREQ(last->name, "E");
+  EXPECT_EQ(last->next, nullptr);
+  EXPECT_STREQ(last->Prev()->name, "D");
 }
 
 TEST(Lattice, LinkMesh) {
