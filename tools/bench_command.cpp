@@ -15,6 +15,7 @@
 #include "command.h"
 #include "io/input_file.h"
 #include "io/interrupt.h"
+#include "loader/load_messages.h"
 #include "render/placement.h"
 #include "render/render.h"
 #include "render/startup.h"
@@ -88,7 +89,8 @@ int RunBench(const BenchOptions& options) {
   const std::string scene = options.scene.empty() ? DemoFile(startup::kSceneFile) : options.scene;
   io::InputFile check;
   if (!check.Open(scene.c_str(), options.limits.sceneBytes)) {
-    std::cerr << kProgram << ": " << scene << ": cannot read the scene file: " << check.Error() << '\n';
+    std::cerr << kProgram << ": " << scene << ": cannot read the scene file: " << SceneOpenError(check)
+              << '\n';
     return 2;
   }
   check.Close();

@@ -19,6 +19,7 @@
 #include "io/input_file.h"
 #include "io/interrupt.h"
 #include "io/output_file.h"
+#include "loader/load_messages.h"
 #include "platform/gif/gif_animation.h"
 #include "platform/png/png_writer.h"
 #include "render/render.h"
@@ -246,7 +247,7 @@ int RunRender(RenderOptions& options) {
 
   io::InputFile check;
   if (!check.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
-    Say(settings.scene, "cannot read the scene file: " + check.Error());
+    Say(settings.scene, "cannot read the scene file: " + SceneOpenError(check));
     return 2;
   }
   check.Close();

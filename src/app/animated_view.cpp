@@ -130,7 +130,7 @@ bool ViewQF::LoadScene(Scene* scene, std::string* why) {
   scene->renderer->SetThreads(settings_.threads);
   io::InputFile check;
   if (!check.Open(settings_.scene.c_str(), settings_.limits.sceneBytes)) {
-    *why = "cannot read the scene file: " + check.Error();
+    *why = "cannot read the scene file: " + SceneOpenError(check);
     return false;
   }
   check.Close();

@@ -13,6 +13,7 @@
 #include "app/view_options.h"
 #include "io/input_file.h"
 #include "kit/application.h"
+#include "loader/load_messages.h"
 
 #ifndef QF_VERSION
 #define QF_VERSION "0"
@@ -78,7 +79,7 @@ int Run(int argc, char** argv) {
   if (!options.view.scene.empty() || !options.view.sceneFile.empty()) {
     io::InputFile scene;
     if (!scene.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
-      std::cerr << "quillfen: " << settings.scene << ": " << scene.Error() << '\n';
+      std::cerr << "quillfen: " << settings.scene << ": " << SceneOpenError(scene) << '\n';
       return 2;
     }
   }

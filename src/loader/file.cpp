@@ -11,6 +11,7 @@
 #include "io/interrupt.h"
 #include "loader/float_reader.h"
 #include "loader/integer_reader.h"
+#include "loader/load_messages.h"
 #include "loader/scene_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
@@ -68,7 +69,8 @@ bool FileQF::Load(const char* name) {
   texelBytes = 0;
   if (name == nullptr || !stream->Open(name, limits.sceneBytes)) {
     loadStatus = kCannotOpen;
-    loadError = name == nullptr ? std::string(std::strerror(ENOENT)) : stream->OpenError();
+    loadError = name == nullptr ? std::string(std::strerror(ENOENT))
+                                : SceneOpenError(stream->OpenError(), stream->OpenStatus());
     return false;
   }
 

@@ -102,3 +102,8 @@ void LoadNoteWriterQF::Note(const NoteQF& note) {
   if (message.empty()) return;
   out_ << prefix_ << file_ << ':' << note.line << ": warning: " << message << '\n';
 }
+
+std::string SceneOpenError(const std::string& error, io::InputFile::Status status) {
+  if (status != io::InputFile::kTooLarge) return error;
+  return error + " (" + LoadLimitsQF::kSceneBytesOption + ")";
+}

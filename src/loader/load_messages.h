@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "io/input_file.h"
 #include "loader/listener.h"
 
 // The words every program uses for what a load keeps out or cannot read:
@@ -13,6 +14,13 @@
 // A name or word with its control characters and other bytes outside
 // printable ASCII written as \r, \n, \t or \xNN, and " and \ escaped.
 std::string EscapedText(const std::string& text);
+
+// Why a scene file could not be opened, as InputFile says it, with the
+// option that raises the limit when the file is past it.
+std::string SceneOpenError(const std::string& error, io::InputFile::Status status);
+inline std::string SceneOpenError(const io::InputFile& file) {
+  return SceneOpenError(file.Error(), file.GetStatus());
+}
 
 // The message for a note about a texel file, a NUL byte or a stopped load,
 // without "FILE:LINE: "; empty for every other kind of note.

@@ -279,7 +279,8 @@ const HostileCase kCases[] = {
     {"CheckOverSceneLimit",
      {"check", "--max-scene-size", "16", "tazu.qfa"},
      2,
-     "qf check: tazu.qfa: cannot read the scene file: is 38 bytes, more than the limit of 16 bytes\n"},
+     "qf check: tazu.qfa: cannot read the scene file: is 38 bytes, more than the limit of 16 bytes "
+     "(--max-scene-size)\n"},
     {"CheckSceneLimitRaisedWithSuffix", {"check", "--max-scene-size", "1KiB", "tazu.qfa"}, 0, ""},
     // Texel files that are no regular file: named with the scene's line and
     // the cause; the load goes on.

@@ -145,7 +145,7 @@ TEST_F(Limits, ASceneOverTheSizeLimitIsNotRead) {
   scene.limits.sceneBytes = 10;
   EXPECT_FALSE(LoadSceneFile(scene, path.c_str()));
   EXPECT_EQ(scene.loadStatus, FileQF::kCannotOpen);
-  EXPECT_EQ(scene.loadError, "is 19 bytes, more than the limit of 10 bytes");
+  EXPECT_EQ(scene.loadError, "is 19 bytes, more than the limit of 10 bytes (--max-scene-size)");
   EXPECT_EQ(scene.lattices, nullptr);
   scene.limits.sceneBytes = 19;
   EXPECT_TRUE(LoadSceneFile(scene, path.c_str()));

@@ -105,6 +105,9 @@ constexpr Case kCases[] = {
      "nothing is written"},
     {"SurfaceOnADevice", "qf", "render --scene data/render/overlap.qfa --surface /dev/null", 2,
      "qf render: /dev/null: cannot write the surface: ..."},
+    {"SceneOverItsLimit", "qf", "render --max-scene-size 1 data/render/overlap.qfa", 2,
+     "qf render: data/render/overlap.qfa: cannot read the scene file: is 600 bytes, more than the limit of 1 "
+     "byte (--max-scene-size)"},
     {"SceneADevice", "qf", "render /dev/null", 2,
      "qf render: /dev/null: cannot read the scene file: is a character device, not a regular file"},
     {"SceneAFolder", "qf", "render data/render", 2,
