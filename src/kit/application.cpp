@@ -14,9 +14,19 @@ namespace {
 // own queue and at the signals again.
 constexpr bigtime_t kPumpTimeout = 10000;
 
-volatile std::sig_atomic_t gQuitSignal = 0;
+volatile std::sig_atomic_t gQuitSignal = 0;  // Run has still to answer it
+volatile std::sig_atomic_t gSignalled = 0;   // one came in this application's life
 
-extern "C" void OnQuitSignal(int) {
+extern "C" void OnQuitSignal(int signal) {
+  // A second one, while the first is still being answered (by work that does
+  // not look at it, such as a call into a library), ends the process as the
+  // signal would have without this handler.
+  if (gSignalled != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  gSignalled = 1;
   gQuitSignal = 1;
   // A load or a frame in progress looks at this and stops.
   io::RequestInterrupt();
@@ -24,13 +34,15 @@ extern "C" void OnQuitSignal(int) {
 
 // SIGINT, SIGTERM and SIGHUP ask the application to quit, for the whole life of the
 // application object: a signal that comes before Run (while the window and
-// its threads start) is kept, and Run quits at once.
+// its threads start) is kept, and Run quits at once. A second signal ends
+// the process at once.
 struct sigaction gOldInterrupt {};
 struct sigaction gOldTerminate {};
 struct sigaction gOldHangUp {};
 
 void CatchQuitSignals() {
   gQuitSignal = 0;
+  gSignalled = 0;
   io::ClearInterrupt();  // a request to an earlier application is not one to this
   struct sigaction action {};
   action.sa_handler = OnQuitSignal;

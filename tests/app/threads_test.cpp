@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/app_window.h"
+#include "io/interrupt.h"
 #include "kit/application.h"
 #include "platform/headless/headless_display.h"
 
@@ -143,6 +144,24 @@ TEST_F(ThreadedView, SignalBeforeRunQuitsAtOnce) {
     const Watchdog watchdog(kNoHang, "the run after signal " + std::to_string(signal));
     app.Run();
     EXPECT_TRUE(app.Windows().empty());
+  }
+}
+
+// A second quit signal, while the first is not yet answered (by work that
+// does not look at it), ends the process as the signal does by default.
+TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+          kill(getpid(), signal);
+          if (!io::InterruptRequested()) std::_Exit(3);
+          kill(getpid(), signal);
+          std::_Exit(4);
+        },
+        ::testing::KilledBySignal(signal), "")
+        << "signal " << signal;
   }
 }
 
