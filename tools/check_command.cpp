@@ -146,7 +146,8 @@ class Checker : public ListenerQF {
     }
     if (scene.FindLattice(startup::kAnimatedLattice) == nullptr) {
       Warn(1,
-           std::string("no lattice named \"") + startup::kAnimatedLattice + "\": the viewer turns nothing");
+           std::string("no lattice named \"") + startup::kAnimatedLattice +
+               "\": `quillfen SCENE` turns every lattice, `quillfen --scene` and the demo's placement none");
     }
     if (maxWarnings > 0 && count > maxWarnings) {
       err << "qf check: " << path << ": " << count - maxWarnings << " more warning"
@@ -203,6 +204,12 @@ class Checker : public ListenerQF {
       if (note.number <= 0) {
         Warn(note.line, "\"Prefix:\" with a width x height of " + std::to_string(note.number) +
                             R"(: no texels are read ("Width:" and "Height:" come first))");
+      } else if (note.texture != nullptr && (note.texture->width <= 0 || note.texture->height <= 0)) {
+        // Two negative sides multiply to a count that reads texels.
+        Warn(note.line, "\"Prefix:\" with a width of " + std::to_string(note.texture->width) +
+                            " and a height of " + std::to_string(note.texture->height) +
+                            ": a side below 1 gives no picture to map, though " +
+                            std::to_string(note.number) + " texels are read");
       }
     } else if (keyword == "Width:" || keyword == "Height:") {
       if (prefixed.contains(note.texture)) {

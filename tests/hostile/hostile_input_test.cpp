@@ -351,7 +351,8 @@ const HostileCase kCases[] = {
      "nul_names.qfa:3: warning: the line has no keyword; it is skipped\n"
      "nul_names.qfa:4: warning: a NUL byte at column 4: the keyword ends there, as \"Lat\"\n"
      "nul_names.qfa:4: warning: unknown keyword \"Lat\"; the line is skipped\n"
-     "nul_names.qfa:1: warning: no lattice named \"Tazu\": the viewer turns nothing\n"},
+     "nul_names.qfa:1: warning: no lattice named \"Tazu\": `quillfen SCENE` turns every lattice, `quillfen "
+     "--scene` and the demo's placement none\n"},
     {"RenderCrlfExplainsTheMissingLattice",
      {"render", "--scene", "crlf_tazu.qfa", "--surface", "o.pgm"},
      0,

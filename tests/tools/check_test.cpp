@@ -67,6 +67,10 @@ const CheckCase kCases[] = {
     {"MoreThanFiveCornersOrPoints", "five.qfa",
      "10: warning: more than five texture points: this point is dropped\n"
      "11: warning: more than five corners: corner 1 is dropped\n"},
+    // -2 x -2 multiply to 4 texels, which are read.
+    {"NegativeSides", "negative_sides.qfa",
+     "6: warning: \"Prefix:\" with a width of -2 and a height of -2: a side below 1 gives no picture to map, "
+     "though 4 texels are read\n"},
     {"SizeAfterPrefix", "prefix_order.qfa",
      "4: warning: \"Prefix:\" with a width x height of 0: no texels are read (\"Width:\" and \"Height:\" "
      "come "
@@ -100,7 +104,9 @@ const CheckCase kCases[] = {
     {"DuplicateNames", "duplicates.qfa",
      "3: warning: duplicate mesh name \"A\" (first on line 2); look-ups find the first\n"
      "6: warning: duplicate lattice name \"Tazu\" (first on line 1); look-ups find the first\n"},
-    {"NoTazu", "no_tazu.qfa", "1: warning: no lattice named \"Tazu\": the viewer turns nothing\n"},
+    {"NoTazu", "no_tazu.qfa",
+     "1: warning: no lattice named \"Tazu\": `quillfen SCENE` turns every lattice, `quillfen --scene` and "
+     "the demo's placement none\n"},
     {"CleanScene", "clean.qfa", ""},
 };
 
