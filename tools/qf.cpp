@@ -59,12 +59,21 @@ int Run(int argc, char** argv) {
   AddRenderCommand(qf, commands);
   AddTextureCommand(qf, commands);
 
+  // What went to standard output must have arrived (a closed pipe, a full
+  // disk): the status, or 2 when it did not.
+  const auto delivered = [](int status, const std::string& where) {
+    if (std::fflush(stdout) != 0 || !std::cout.flush()) {
+      std::cerr << where << ": standard output: " << std::strerror(errno) << '\n';
+      return 2;
+    }
+    return status;
+  };
   try {
     qf.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return qf.exit(e);
+    return delivered(qf.exit(e), "qf");
   } catch (const CLI::CallForAllHelp& e) {
-    return qf.exit(e);
+    return delivered(qf.exit(e), "qf");
   } catch (const CLI::ExtrasError& e) {
     // Before any subcommand, the first word that is no option names none.
     bool inCommand = false;
@@ -90,20 +99,12 @@ int Run(int argc, char** argv) {
   }
   if (version) {
     std::cout << "qf " << QF_VERSION << '\n';
-    return 0;
+    return delivered(0, "qf");
   }
   for (const Command& command : commands) {
     if (!command.app->parsed()) continue;
     try {
-      const int status = command.run();
-      // What went to standard output must have arrived (a closed pipe, a
-      // full disk).
-      if (std::fflush(stdout) != 0 || !std::cout.flush()) {
-        std::cerr << "qf " << command.app->get_name() << ": standard output: " << std::strerror(errno)
-                  << '\n';
-        return 2;
-      }
-      return status;
+      return delivered(command.run(), "qf " + command.app->get_name());
     } catch (const std::bad_alloc&) {
       std::cerr << "qf " << command.app->get_name() << ": out of memory\n";
       return 2;

@@ -2,7 +2,9 @@
 // every lattice) turning, until the window is closed, Q or Escape is
 // pressed, or SIGINT, SIGTERM or SIGHUP comes. With no scene it shows the
 // demo.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -49,21 +51,30 @@ int Run(int argc, char** argv) {
   cli.add_flag("--version", options.version, "Print the version and exit");
   cli.footer("Keys and mouse:\n" + bindings::Listing() +
              "\nWithout a display, `qf render SCENE --png OUT.png` renders the same view to a file.");
+  // What went to standard output must have arrived (a closed pipe, a full
+  // disk): the status, or 2 when it did not.
+  const auto delivered = [](int status) {
+    if (std::fflush(stdout) != 0 || !std::cout.flush()) {
+      std::cerr << "quillfen: standard output: " << std::strerror(errno) << '\n';
+      return 2;
+    }
+    return status;
+  };
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return cli.exit(e);
+    return delivered(cli.exit(e));
   } catch (const CLI::ParseError& e) {
     std::cerr << "quillfen: " << e.what() << "\nTry 'quillfen --help' for more information.\n";
     return 2;
   }
   if (options.version) {
     std::cout << "quillfen " << QF_VERSION << '\n';
-    return 0;
+    return delivered(0);
   }
   if (options.listBindings) {
     std::cout << bindings::Listing();
-    return 0;
+    return delivered(0);
   }
   ViewQF::Settings settings;
   std::string error;

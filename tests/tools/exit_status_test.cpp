@@ -174,4 +174,17 @@ TEST(ExitStatusOutput, AFullDiskOrAClosedPipeIsAnError) {
             std::make_pair(2, std::string("qf render: -: cannot write the surface: Broken pipe\n")));
 }
 
+// Help, versions and listings that cannot be written are no success.
+TEST(StandardOutput, AFullDiskIsNoSuccess) {
+  const std::string qf = QF_BINARY;
+  const std::string viewer = QUILLFEN_BINARY;
+  for (const std::string& command :
+       {qf + "' --help", qf + "' render --help", qf + "' --version", viewer + "' --help",
+        viewer + "' --version", viewer + "' --list-bindings"}) {
+    const int status = std::system(("'" + command + " > /dev/full 2> /dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+  }
+}
+
 }  // namespace
