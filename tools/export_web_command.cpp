@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <system_error>
@@ -17,7 +18,9 @@
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "loader/file.h"
+#include "loader/limits.h"
 #include "loader/listener.h"
+#include "platform/translation/translation_utils.h"
 #include "scene_tools.h"
 
 #ifndef QF_WEB_SITE_DEFAULT
@@ -42,6 +45,7 @@ constexpr const char* kBodyTag = "<body data-scene=";
 struct ExportOptions {
   std::string scene;
   std::string out;
+  CLI::Option* outOption = nullptr;
   std::string background;
   bool noFit = false;
   std::string site = QF_WEB_SITE_DEFAULT;
@@ -97,6 +101,7 @@ struct Copy {
   std::string name;  // relative to the output folder
   std::string what;
   std::vector<unsigned char> bytes;
+  int64_t maxBytes = kMaxFileBytes;
 };
 
 int Fail(const std::string& file, const std::string& why) {
@@ -104,7 +109,25 @@ int Fail(const std::string& file, const std::string& why) {
   return 2;
 }
 
+// Why the background image would not show: it is decoded as qf render and
+// the viewer decode it, within their default limits. Empty when it shows.
+std::string BackgroundError(const std::vector<unsigned char>& bytes) {
+  std::string error;
+  try {
+    const std::unique_ptr<BBitmap> image(
+        DecodeImage(bytes.data(), bytes.size(), LoadLimitsQF::kBackgroundPixels, &error));
+    if (image != nullptr) return "";
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while decoding it";
+  }
+  return error;
+}
+
 int RunExport(const ExportOptions& options) {
+  if (options.out.empty()) {
+    std::cerr << "qf export-web: " << options.outOption->get_name() << ": the path is empty\n";
+    return 2;
+  }
   // The scene, loaded as the viewer would load it in its folder, tells which
   // texel files it reads.
   FileQF scene;
@@ -136,9 +159,12 @@ int RunExport(const ExportOptions& options) {
   // The background, when one is named; the page shows the plain colour
   // otherwise, as the viewer does for a scene of one's own.
   std::string backgroundName;
+  size_t backgroundAt = 0;
   if (!options.background.empty()) {
     backgroundName = fs::path(options.background).filename().string();
-    copies.push_back({options.background, backgroundName, "the background image", {}});
+    backgroundAt = copies.size();
+    copies.push_back(
+        {options.background, backgroundName, "the background image", {}, LoadLimitsQF::kBackgroundBytes});
   }
 
   const fs::path site(options.site);
@@ -149,9 +175,11 @@ int RunExport(const ExportOptions& options) {
   io::RunFiles files;
   for (const Copy& copy : copies) files.AddInput(copy.from, copy.what);
   files.AddInput(index.from, index.what);
+  // Two files written to one name are told apart by what they copy.
   for (const Copy& copy : copies)
-    files.AddOutput((fs::path(options.out) / copy.name).string(), "an exported file");
-  files.AddOutput((fs::path(options.out) / kIndex).string(), "an exported file");
+    files.AddOutput((fs::path(options.out) / copy.name).string(),
+                    "the copy of " + copy.what + " " + copy.from);
+  files.AddOutput((fs::path(options.out) / kIndex).string(), "the page made from " + index.from);
   const std::string clash = files.Clash();
   if (!clash.empty()) {
     std::cerr << "qf export-web: " << clash << '\n';
@@ -161,11 +189,15 @@ int RunExport(const ExportOptions& options) {
   // Everything is read before anything is written.
   copies.push_back(std::move(index));
   for (Copy& copy : copies) {
-    if (!io::ReadWholeFile(copy.from.c_str(), kMaxFileBytes, &copy.bytes, &error)) {
+    if (!io::ReadWholeFile(copy.from.c_str(), copy.maxBytes, &copy.bytes, &error)) {
       const bool page = copy.what == std::string("a file of the page") || copy.name == kIndex;
       return Fail(copy.from, "cannot read " + copy.what + ": " + error +
                                  (page ? " (scripts/web builds the page; --site names its folder)" : ""));
     }
+  }
+  if (!options.background.empty()) {
+    const std::string why = BackgroundError(copies[backgroundAt].bytes);
+    if (!why.empty()) return Fail(options.background, why);
   }
   Copy& page = copies.back();
   std::string html(page.bytes.begin(), page.bytes.end());
@@ -198,8 +230,9 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   CLI::App* app = qf.add_subcommand(
       "export-web", "Write a scene with the page that shows it, as a folder for any static web server");
   app->add_option("scene", options->scene, "Scene file; its texel files are found in its folder")->required();
-  app->add_option("-o,--out", options->out, "Folder to write (made when missing; files in it are replaced)")
-      ->required();
+  options->outOption = app->add_option("-o,--out", options->out,
+                                       "Folder to write (made when missing; files in it are replaced)")
+                           ->required();
   app->add_option("--background", options->background,
                   "A JPEG or PNG the page shows under the scene (default: the plain colour)");
   app->add_flag(
@@ -213,6 +246,7 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
       "`quillfen SCENE` does: fitted to the view, \"Tazu\" turning, or every lattice when it has none.\n"
       "Each file is replaced whole or not at all; files of at most 64 MiB. Serve the folder\n"
       "(scripts/serve-web DIR) and open its index.html.\n"
-      "Exit status: 0 written, 2 a file cannot be read or written.");
+      "The background must be a JPEG or PNG that decodes, within qf render's default limits.\n"
+      "Exit status: 0 written, 2 a file cannot be read, decoded or written.");
   commands.push_back({app, [options] { return RunExport(*options); }});
 }
