@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/limit_options.h"
 #include "command.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
@@ -49,6 +50,7 @@ struct ExportOptions {
   std::string background;
   bool noFit = false;
   std::string site = QF_WEB_SITE_DEFAULT;
+  LoadLimitsQF limits;
 };
 
 // The texel files a scene names, as its loader reads them: the name of
@@ -110,12 +112,11 @@ int Fail(const std::string& file, const std::string& why) {
 }
 
 // Why the background image would not show: it is decoded as qf render and
-// the viewer decode it, within their default limits. Empty when it shows.
-std::string BackgroundError(const std::vector<unsigned char>& bytes) {
+// the viewer decode it, within the same limits. Empty when it shows.
+std::string BackgroundError(const std::vector<unsigned char>& bytes, int64_t maxPixels) {
   std::string error;
   try {
-    const std::unique_ptr<BBitmap> image(
-        DecodeImage(bytes.data(), bytes.size(), LoadLimitsQF::kBackgroundPixels, &error));
+    const std::unique_ptr<BBitmap> image(DecodeImage(bytes.data(), bytes.size(), maxPixels, &error));
     if (image != nullptr) return "";
   } catch (const std::bad_alloc&) {
     error = "out of memory while decoding it";
@@ -131,6 +132,7 @@ int RunExport(const ExportOptions& options) {
   // The scene, loaded as the viewer would load it in its folder, tells which
   // texel files it reads.
   FileQF scene;
+  scene.limits = options.limits;
   TexelNamesQF texels;
   scene.listener = &texels;
   if (!LoadSceneFile(scene, options.scene.c_str())) return Fail(options.scene, SceneLoadError(scene));
@@ -164,7 +166,7 @@ int RunExport(const ExportOptions& options) {
     backgroundName = fs::path(options.background).filename().string();
     backgroundAt = copies.size();
     copies.push_back(
-        {options.background, backgroundName, "the background image", {}, LoadLimitsQF::kBackgroundBytes});
+        {options.background, backgroundName, "the background image", {}, options.limits.backgroundBytes});
   }
 
   const fs::path site(options.site);
@@ -196,7 +198,7 @@ int RunExport(const ExportOptions& options) {
     }
   }
   if (!options.background.empty()) {
-    const std::string why = BackgroundError(copies[backgroundAt].bytes);
+    const std::string why = BackgroundError(copies[backgroundAt].bytes, options.limits.backgroundPixels);
     if (!why.empty()) return Fail(options.background, why);
   }
   Copy& page = copies.back();
@@ -240,13 +242,14 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
       "Keep the start-up placement, \"Tazu\" alone turning, instead of fitting the scene to the view");
   app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
       ->capture_default_str();
+  AddLimitOptions(*app, options->limits);
   app->footer(
       "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"
       "(at the same names, relative to the scene) and the background. The page shows the scene as\n"
       "`quillfen SCENE` does: fitted to the view, \"Tazu\" turning, or every lattice when it has none.\n"
-      "Each file is replaced whole or not at all; files of at most 64 MiB. Serve the folder\n"
-      "(scripts/serve-web DIR) and open its index.html.\n"
-      "The background must be a JPEG or PNG that decodes, within qf render's default limits.\n"
-      "Exit status: 0 written, 2 a file cannot be read, decoded or written.");
+      "Each file is replaced whole or not at all; files of at most 64 MiB. The background must be a\n"
+      "JPEG or PNG that decodes as qf render reads it, within the limits below. Serve the folder\n"
+      "(scripts/serve-web DIR) and open its index.html.\n" +
+      LimitsHelpText() + "Exit status: 0 written, 2 a file cannot be read, decoded or written.");
   commands.push_back({app, [options] { return RunExport(*options); }});
 }

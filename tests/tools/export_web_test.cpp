@@ -144,6 +144,11 @@ TEST_F(ExportWebTest, RefusalsWriteNothing) {
       {"BackgroundIsEmpty", nullptr,
        At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("empty.png"),
        (root_ / "empty.png").string() + ": is empty, not an image\n"},
+      {"BackgroundOverItsLimit", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --max-background-pixels 63 --background " +
+           At("scene/OxbelKiosk.jpeg"),
+       (root_ / "scene/OxbelKiosk.jpeg").string() +
+           ": declares 8 x 8 pixels, more than the limit of 63 pixels\n"},
       // Two files bound for one name are told by what they copy.
       {"BackgroundNamedAsThePage", nullptr,
        At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("image/index.html"),
