@@ -161,6 +161,21 @@ TEST(DecodeImage, RefusesWhatItCannotOrMustNotDecode) {
   EXPECT_NE(within, nullptr) << error;
 }
 
+// A warning that leaves the picture whole (here an unknown JFIF revision)
+// gives the very pixels the image has without it.
+TEST(DecodeImage, HarmlessJpegWarningGivesTheSamePixels) {
+  std::vector<unsigned char> bytes = Slurp("platform/data/gradient_37x23.jpeg");
+  ASSERT_GT(bytes.size(), 12u);
+  ASSERT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 11), std::string("JFIF\0", 5));
+  std::string error;
+  const std::unique_ptr<BBitmap> good(DecodeImage(bytes.data(), bytes.size(), 1 << 20, &error));
+  ASSERT_NE(good, nullptr) << error;
+  bytes[11] = 2;  // revision 2.01
+  const std::unique_ptr<BBitmap> odd(DecodeImage(bytes.data(), bytes.size(), 1 << 20, &error));
+  ASSERT_NE(odd, nullptr) << error;
+  EXPECT_EQ(Pixels(*odd), Pixels(*good));
+}
+
 TEST(ReadImageFile, SaysWhyAFileCannotBeHad) {
   std::string error;
   EXPECT_EQ(ReadImageFile("/dev/zero", 1 << 20, 1 << 20, &error), nullptr);

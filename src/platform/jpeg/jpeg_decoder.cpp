@@ -50,11 +50,18 @@ BBitmap* DecodeJpeg(const void* data, size_t size, int64_t maxPixels, std::strin
   int subsampling = 0;
   int colorspace = 0;
   if (tjDecompressHeader3(decoder.get(), jpeg, length, &width, &height, &subsampling, &colorspace) != 0) {
-    // A warning here is the file ending, or corrupt data, before the picture.
+    // A warning that leaves the picture whole still gives the size; after
+    // any other, or an error that followed a warning, the size is unknown.
     const bool warned = tjGetErrorCode(decoder.get()) == TJERR_WARNING;
     const std::string message = tjGetErrorStr2(decoder.get());
-    *error = warned ? Damaged(message) : "not a JPEG image that can be decoded: " + message;
-    return nullptr;
+    if (!warned) {
+      *error = "not a JPEG image that can be decoded: " + message;
+      return nullptr;
+    }
+    if (IsDamage(message) || width <= 0 || height <= 0) {
+      *error = Damaged(message);
+      return nullptr;
+    }
   }
   if (width <= 0 || height <= 0) {
     *error = "the JPEG image is damaged: the file ends before the image's size";
