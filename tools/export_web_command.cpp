@@ -8,16 +8,20 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "app/limit_options.h"
 #include "command.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "loader/file.h"
+#include "loader/limits.h"
 #include "loader/listener.h"
+#include "platform/translation/translation_utils.h"
 #include "scene_tools.h"
 
 #ifndef QF_WEB_SITE_DEFAULT
@@ -42,9 +46,11 @@ constexpr const char* kBodyTag = "<body data-scene=";
 struct ExportOptions {
   std::string scene;
   std::string out;
+  CLI::Option* outOption = nullptr;
   std::string background;
   bool noFit = false;
   std::string site = QF_WEB_SITE_DEFAULT;
+  LoadLimitsQF limits;
 };
 
 // The texel files a scene names, as its loader reads them: the name of
@@ -97,6 +103,7 @@ struct Copy {
   std::string name;  // relative to the output folder
   std::string what;
   std::vector<unsigned char> bytes;
+  int64_t maxBytes = kMaxFileBytes;
 };
 
 int Fail(const std::string& file, const std::string& why) {
@@ -104,10 +111,28 @@ int Fail(const std::string& file, const std::string& why) {
   return 2;
 }
 
+// Why the background image would not show: it is decoded as qf render and
+// the viewer decode it, within the same limits. Empty when it shows.
+std::string BackgroundError(const std::vector<unsigned char>& bytes, int64_t maxPixels) {
+  std::string error;
+  try {
+    const std::unique_ptr<BBitmap> image(DecodeImage(bytes.data(), bytes.size(), maxPixels, &error));
+    if (image != nullptr) return "";
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while decoding it";
+  }
+  return error;
+}
+
 int RunExport(const ExportOptions& options) {
+  if (options.out.empty()) {
+    std::cerr << "qf export-web: " << options.outOption->get_name() << ": the path is empty\n";
+    return 2;
+  }
   // The scene, loaded as the viewer would load it in its folder, tells which
   // texel files it reads.
   FileQF scene;
+  scene.limits = options.limits;
   TexelNamesQF texels;
   scene.listener = &texels;
   if (!LoadSceneFile(scene, options.scene.c_str())) return Fail(options.scene, SceneLoadError(scene));
@@ -136,9 +161,12 @@ int RunExport(const ExportOptions& options) {
   // The background, when one is named; the page shows the plain colour
   // otherwise, as the viewer does for a scene of one's own.
   std::string backgroundName;
+  size_t backgroundAt = 0;
   if (!options.background.empty()) {
     backgroundName = fs::path(options.background).filename().string();
-    copies.push_back({options.background, backgroundName, "the background image", {}});
+    backgroundAt = copies.size();
+    copies.push_back(
+        {options.background, backgroundName, "the background image", {}, options.limits.backgroundBytes});
   }
 
   const fs::path site(options.site);
@@ -149,9 +177,11 @@ int RunExport(const ExportOptions& options) {
   io::RunFiles files;
   for (const Copy& copy : copies) files.AddInput(copy.from, copy.what);
   files.AddInput(index.from, index.what);
+  // Two files written to one name are told apart by what they copy.
   for (const Copy& copy : copies)
-    files.AddOutput((fs::path(options.out) / copy.name).string(), "an exported file");
-  files.AddOutput((fs::path(options.out) / kIndex).string(), "an exported file");
+    files.AddOutput((fs::path(options.out) / copy.name).string(),
+                    "the copy of " + copy.what + " " + copy.from);
+  files.AddOutput((fs::path(options.out) / kIndex).string(), "the page made from " + index.from);
   const std::string clash = files.Clash();
   if (!clash.empty()) {
     std::cerr << "qf export-web: " << clash << '\n';
@@ -161,11 +191,15 @@ int RunExport(const ExportOptions& options) {
   // Everything is read before anything is written.
   copies.push_back(std::move(index));
   for (Copy& copy : copies) {
-    if (!io::ReadWholeFile(copy.from.c_str(), kMaxFileBytes, &copy.bytes, &error)) {
+    if (!io::ReadWholeFile(copy.from.c_str(), copy.maxBytes, &copy.bytes, &error)) {
       const bool page = copy.what == std::string("a file of the page") || copy.name == kIndex;
       return Fail(copy.from, "cannot read " + copy.what + ": " + error +
                                  (page ? " (scripts/web builds the page; --site names its folder)" : ""));
     }
+  }
+  if (!options.background.empty()) {
+    const std::string why = BackgroundError(copies[backgroundAt].bytes, options.limits.backgroundPixels);
+    if (!why.empty()) return Fail(options.background, why);
   }
   Copy& page = copies.back();
   std::string html(page.bytes.begin(), page.bytes.end());
@@ -198,8 +232,9 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   CLI::App* app = qf.add_subcommand(
       "export-web", "Write a scene with the page that shows it, as a folder for any static web server");
   app->add_option("scene", options->scene, "Scene file; its texel files are found in its folder")->required();
-  app->add_option("-o,--out", options->out, "Folder to write (made when missing; files in it are replaced)")
-      ->required();
+  options->outOption = app->add_option("-o,--out", options->out,
+                                       "Folder to write (made when missing; files in it are replaced)")
+                           ->required();
   app->add_option("--background", options->background,
                   "A JPEG or PNG the page shows under the scene (default: the plain colour)");
   app->add_flag(
@@ -207,12 +242,14 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
       "Keep the start-up placement, \"Tazu\" alone turning, instead of fitting the scene to the view");
   app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
       ->capture_default_str();
+  AddLimitOptions(*app, options->limits);
   app->footer(
       "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"
       "(at the same names, relative to the scene) and the background. The page shows the scene as\n"
       "`quillfen SCENE` does: fitted to the view, \"Tazu\" turning, or every lattice when it has none.\n"
-      "Each file is replaced whole or not at all; files of at most 64 MiB. Serve the folder\n"
-      "(scripts/serve-web DIR) and open its index.html.\n"
-      "Exit status: 0 written, 2 a file cannot be read or written.");
+      "Each file is replaced whole or not at all; files of at most 64 MiB. The background must be a\n"
+      "JPEG or PNG that decodes as qf render reads it, within the limits below. Serve the folder\n"
+      "(scripts/serve-web DIR) and open its index.html.\n" +
+      LimitsHelpText() + "Exit status: 0 written, 2 a file cannot be read, decoded or written.");
   commands.push_back({app, [options] { return RunExport(*options); }});
 }

@@ -109,6 +109,22 @@ TEST(DecodeImage, RefusesWhatItCannotOrMustNotDecode) {
       break;
     }
   }
+  // A good JPEG cut short, with bytes between two markers, with its
+  // entropy-coded data scrambled, and cut before its size.
+  const std::vector<unsigned char> good = Slurp("platform/data/gradient_37x23.jpeg");
+  ASSERT_GT(good.size(), 200u);
+  const std::vector<unsigned char> cutJpeg(good.begin(), good.end() - 100);
+  const size_t second = 4 + ((size_t{good[4]} << 8) | good[5]);  // after the APP0 segment
+  ASSERT_EQ(good[second], 0xFF);
+  std::vector<unsigned char> extraneous = good;
+  extraneous.insert(extraneous.begin() + static_cast<std::ptrdiff_t>(second), {0x12, 0x34});
+  std::vector<unsigned char> scrambled = good;
+  size_t scan = 0;
+  for (size_t i = 0; i + 3 < good.size() && scan == 0; ++i)
+    if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i + 2 + ((size_t{good[i + 2]} << 8) | good[i + 3]);
+  ASSERT_GT(scan, 0u);
+  for (size_t i = scan + 5; i < scan + 40; ++i) scrambled[i] ^= 0x5a;
+  const std::vector<unsigned char> headless(good.begin(), good.begin() + 20);
   const std::vector<unsigned char> png =
       MakePng(PNG_FORMAT_GRAY, 300, 200, std::vector<unsigned char>(60000));
   const std::vector<unsigned char> cut(png.begin(),
@@ -126,6 +142,12 @@ TEST(DecodeImage, RefusesWhatItCannotOrMustNotDecode) {
        "declares 16384 x 16384 pixels, more than the limit of 67108864 pixels"},
       {"PNG over the limit", &png, 59999, "declares 300 x 200 pixels, more than the limit of 59999 pixels"},
       {"cut PNG", &cut, 1 << 20, "the PNG image is damaged: the file ends inside the image"},
+      {"cut JPEG", &cutJpeg, 1 << 20, "the JPEG image is damaged: the file ends inside the image"},
+      {"JPEG with extraneous bytes", &extraneous, 1 << 20,
+       "the JPEG image is damaged: 2 extraneous bytes before marker 0xdb"},
+      {"scrambled JPEG", &scrambled, 1 << 20, "the JPEG image is damaged: bad Huffman code"},
+      {"JPEG cut before its size", &headless, 1 << 20,
+       "the JPEG image is damaged: the file ends before the image's size"},
       {"text", &text, 1 << 20, "is neither a JPEG nor a PNG image"},
       {"nothing", &none, 1 << 20, "is empty, not an image"},
   };
@@ -137,6 +159,21 @@ TEST(DecodeImage, RefusesWhatItCannotOrMustNotDecode) {
   std::string error;
   const std::unique_ptr<BBitmap> within(DecodeImage(png.data(), png.size(), 60000, &error));
   EXPECT_NE(within, nullptr) << error;
+}
+
+// A warning that leaves the picture whole (here an unknown JFIF revision)
+// gives the very pixels the image has without it.
+TEST(DecodeImage, HarmlessJpegWarningGivesTheSamePixels) {
+  std::vector<unsigned char> bytes = Slurp("platform/data/gradient_37x23.jpeg");
+  ASSERT_GT(bytes.size(), 12u);
+  ASSERT_EQ(std::string(bytes.begin() + 6, bytes.begin() + 11), std::string("JFIF\0", 5));
+  std::string error;
+  const std::unique_ptr<BBitmap> good(DecodeImage(bytes.data(), bytes.size(), 1 << 20, &error));
+  ASSERT_NE(good, nullptr) << error;
+  bytes[11] = 2;  // revision 2.01
+  const std::unique_ptr<BBitmap> odd(DecodeImage(bytes.data(), bytes.size(), 1 << 20, &error));
+  ASSERT_NE(odd, nullptr) << error;
+  EXPECT_EQ(Pixels(*odd), Pixels(*good));
 }
 
 TEST(ReadImageFile, SaysWhyAFileCannotBeHad) {

@@ -53,11 +53,13 @@ TEST(Jpeg, WhatCannotBeDecodedGivesNull) {
   EXPECT_EQ(BTranslationUtils::GetBitmap(nullptr, nullptr), nullptr);
 }
 
-TEST(Jpeg, TruncatedImageKeepsItsSize) {
-  std::unique_ptr<BBitmap> bitmap(BTranslationUtils::GetBitmap(Fixture("truncated.jpeg").c_str(), nullptr));
-  ASSERT_NE(bitmap, nullptr);
-  EXPECT_EQ(bitmap->Bounds().right, 36);
-  EXPECT_EQ(bitmap->Bounds().bottom, 22);
+// A file cut short is refused, as a cut PNG is, rather than decoded with
+// the rest of the picture grey.
+TEST(Jpeg, TruncatedImageIsRefusedAsDamaged) {
+  std::string error;
+  EXPECT_EQ(ReadImageFile(Fixture("truncated.jpeg").c_str(), 1 << 20, 1 << 20, &error), nullptr);
+  EXPECT_EQ(error, "the JPEG image is damaged: the file ends inside the image");
+  EXPECT_EQ(BTranslationUtils::GetBitmap(Fixture("truncated.jpeg").c_str(), nullptr), nullptr);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ class ExportWebTest : public ::testing::Test {
         "End: Mesh\nEnd: Lattice\n");
     WriteText(root_ / "scene/skin.raw", "\1\2\3\4");
     WriteText(root_ / "scene/more/band.raw", "\5\6");
-    WriteText(root_ / "scene/OxbelKiosk.jpeg", "not decoded here");
+    // A background must decode: a small JPEG stands in for the demo's.
+    fs::copy_file("platform/data/grey_8x8.jpeg", root_ / "scene/OxbelKiosk.jpeg");
     WriteText(root_ / "scene/unrelated.txt", "left behind");
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -130,7 +131,37 @@ TEST_F(ExportWebTest, RefusalsWriteNothing) {
        "the page",
        "nowhere"},
       {"OutputIsTheScenesFolder", nullptr, At("scene/a & b.qfa") + " -o " + At("scene"), "a & b.qfa"},
+      // A background qf render could not show is refused, not copied.
+      {"BackgroundIsText", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("bg.txt"),
+       (root_ / "bg.txt").string() + ": is neither a JPEG nor a PNG image\n"},
+      {"BackgroundIsACutJpeg", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("cut.jpeg"),
+       (root_ / "cut.jpeg").string() + ": the JPEG image is damaged: the file ends inside the image\n"},
+      {"BackgroundIsADamagedPng", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("bad.png"),
+       (root_ / "bad.png").string() + ": the PNG image is damaged: "},
+      {"BackgroundIsEmpty", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("empty.png"),
+       (root_ / "empty.png").string() + ": is empty, not an image\n"},
+      {"BackgroundOverItsLimit", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --max-background-pixels 63 --background " +
+           At("scene/OxbelKiosk.jpeg"),
+       (root_ / "scene/OxbelKiosk.jpeg").string() +
+           ": declares 8 x 8 pixels, more than the limit of 63 pixels\n"},
+      // Two files bound for one name are told by what they copy.
+      {"BackgroundNamedAsThePage", nullptr,
+       At("scene/a & b.qfa") + " -o " + At("out") + " --background " + At("image/index.html"),
+       (root_ / "out/index.html").string() + ": the page made from " + (root_ / "site/index.html").string() +
+           " and the copy of the background image " + (root_ / "image/index.html").string() +
+           " would be the same file\n"},
   };
+  WriteText(root_ / "bg.txt", "hello\n");
+  fs::copy_file("platform/data/truncated.jpeg", root_ / "cut.jpeg");
+  WriteText(root_ / "bad.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
+  WriteText(root_ / "empty.png", "");
+  fs::create_directories(root_ / "image");
+  fs::copy_file("platform/data/grey_8x8.jpeg", root_ / "image/index.html");
   WriteText(root_ / "secret.raw", "\7");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,6 +178,17 @@ TEST_F(ExportWebTest, RefusalsWriteNothing) {
   }
   EXPECT_EQ(RunQf("export-web --help").status, 0);
   EXPECT_EQ(RunQf("export-web " + At("scene/a & b.qfa")).status, 2);  // no -o
+}
+
+// An empty -o names no folder, as an empty --png names no file for qf
+// render: it is not taken as the current folder.
+TEST_F(ExportWebTest, AnEmptyOutputNameIsRefused) {
+  fs::create_directories(root_ / "here");
+  const QfRun run = RunShell("cd " + At("here") + " && '" + QF_BINARY + "' export-web --site " + At("site") +
+                             " " + At("scene/a & b.qfa") + " -o ''");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "qf export-web: --out: the path is empty\n");
+  EXPECT_EQ(FilesUnder(root_ / "here"), std::set<std::string>{});
 }
 
 }  // namespace

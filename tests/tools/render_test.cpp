@@ -160,3 +160,28 @@ TEST(RenderCommand, FittedScenesStayOnTheSurface) {
 }
 
 }  // namespace
+
+// A JPEG cut short is damaged for every command that reads an image, in the
+// words a cut PNG gets: qf texture refuses it and writes nothing, qf render
+// says so and shows the plain background.
+TEST(RenderCommand, ACutJpegIsDamagedForEveryReader) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qf_cut_jpeg_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string cut = (folder / "cut.jpeg").string();
+  fs::copy_file("platform/data/truncated.jpeg", cut);
+  const std::string damaged = cut + ": the JPEG image is damaged: the file ends inside the image";
+
+  const QfRun texture = RunQf("texture '" + cut + "' -o '" + (folder / "t.raw").string() + "'");
+  EXPECT_EQ(texture.status, 2);
+  EXPECT_EQ(texture.err, "qf texture: " + damaged + "\n");
+  EXPECT_FALSE(fs::exists(folder / "t.raw"));
+
+  const QfRun render = RunQf("render --scene data/render/overlap.qfa --background '" + cut + "' --png '" +
+                             (folder / "o.png").string() + "'");
+  EXPECT_EQ(render.status, 0);
+  EXPECT_NE(render.err.find("qf render: " + damaged + "; the background is plain\n"), std::string::npos)
+      << render.err;
+  fs::remove_all(folder);
+}
