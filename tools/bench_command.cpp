@@ -172,7 +172,7 @@ void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("--turns", options->turns, "Turns to time (default: as many as fit in --seconds)")
       ->check(WholeNumber(1, 100000000));
   app->add_option("--seconds", options->seconds, "How long to turn when --turns is not given (default 2)")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(DecimalNumber(0, 3600));
   app->add_option("--threads", options->threads, "Threads that draw each frame (default 1)")
       ->check(WholeNumber(1, 64));
   AddLimitOptions(*app, options->limits);

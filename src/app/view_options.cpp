@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "app/demo_files.h"
 #include "app/limit_options.h"
@@ -86,6 +88,23 @@ CLI::Validator WholeNumber(long long low, long long high) {
             return "";
           },
           "", "WholeNumber"};
+}
+
+CLI::Validator DecimalNumber(double low, double high) {
+  return {[low, high](const std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (text.empty() || end == text.c_str() || *end != '\0' ||
+                std::isspace(static_cast<unsigned char>(text[0])) != 0 || !std::isfinite(value))
+              return "\"" + text + "\" is not a number";
+            if (value < low || value > high) {
+              std::ostringstream range;
+              range << text << " is out of range: it must be " << low << " to " << high;
+              return range.str();
+            }
+            return "";
+          },
+          "", "DecimalNumber"};
 }
 
 void AddViewOptions(CLI::App& app, ViewOptions& options) {

@@ -47,3 +47,6 @@ bool ParseSpin(const std::string& text, Coord spin[3]);
 // A CLI11 check for a whole number in [low, high] that calls a non-number a
 // non-number.
 CLI::Validator WholeNumber(long long low, long long high);
+// The same for a decimal number in [low, high]; "nan" and "inf" are no
+// numbers of a range.
+CLI::Validator DecimalNumber(double low, double high);
