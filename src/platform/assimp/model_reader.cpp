@@ -170,10 +170,10 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
     const uint64_t room = left > 0 ? static_cast<uint64_t>(left) - std::min<uint64_t>(needed, left) : 0;
     if (element.count > room / each) {
       *error = "its PLY header declares " + std::to_string(element.count) + " " + element.name +
-               " elements, more than the " + std::to_string(std::max<int64_t>(left, 0)) +
-               " bytes after the header can hold (" +
-               (ascii ? "in ascii at least 1 byte" : "in binary at least ") +
-               (ascii ? std::string() : std::to_string(each) + " bytes") + " each)";
+               " elements, more than the " + std::to_string(room) +
+               " bytes left for them can hold (at least " +
+               (each == 1 ? std::string("1 byte") : std::to_string(each) + " bytes") + " each in " +
+               (ascii ? "ascii)" : "binary)");
       return false;
     }
     needed += element.count * each;
