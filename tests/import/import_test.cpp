@@ -573,6 +573,11 @@ TEST(ImportMalformed, DeclaredCountsBeyondTheFileAreRefused) {
        "binary)"},
       {"binary, a count past 64 bits", BinaryPly(3, 1, xyz, face).replace(51, 1, "99999999999999999999"),
        "not a whole number"},
+      {"ascii, a list longer than the file",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float "
+       "z\nelement "
+       "face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n4294967295 0 1 2\n",
+       "its face element 0 has a list of 4294967295 values, more than the 7 bytes after it can hold"},
       {"no end to the header", "ply\nformat ascii 1.0\nelement vertex 3\n", "has no end_header"},
       {"binary, exactly what it declares", BinaryPly(3, 1, xyz, face), ""},
   };

@@ -87,6 +87,44 @@ bool EmbeddedImage(const aiTexture& texture, model::Image* image, std::string* e
   return true;
 }
 
+// The words of a text file, read a piece at a time after what was read
+// already.
+class AsciiWords {
+ public:
+  AsciiWords(io::InputFile& file, std::string start) : file_(file), buffer_(std::move(start)) {}
+  bool Next(std::string* word) {
+    word->clear();
+    for (;;) {
+      while (at_ < buffer_.size()) {
+        const auto c = static_cast<unsigned char>(buffer_[at_]);
+        if (std::isspace(c) != 0) {
+          if (!word->empty()) return true;
+        } else {
+          word->push_back(static_cast<char>(c));
+        }
+        ++at_;
+        ++consumed_;
+      }
+      char piece[1 << 16];
+      const int64_t got = end_ ? 0 : file_.Read(piece, sizeof piece);
+      if (got <= 0) {
+        end_ = true;
+        return !word->empty();
+      }
+      buffer_.assign(piece, static_cast<size_t>(got));
+      at_ = 0;
+    }
+  }
+  int64_t Consumed() const { return consumed_; }
+
+ private:
+  io::InputFile& file_;
+  std::string buffer_;
+  size_t at_ = 0;
+  int64_t consumed_ = 0;
+  bool end_ = false;
+};
+
 // The bytes each element of a PLY file takes at the least after its header:
 // one in ascii (a digit on a line); in binary, its scalar properties and
 // each list's count. Bounds the counts a header declares against what the
@@ -130,6 +168,7 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
     std::string name;
     uint64_t count = 0;
     uint64_t bytes = 0;
+    std::vector<bool> lists;  // each property: a list or one value
   };
   std::vector<Element> elements;
   const auto typeSize = [](const std::string& type) -> uint64_t {
@@ -160,6 +199,7 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
     } else if (word == "property" && !elements.empty()) {
       std::string type;
       words >> type;
+      elements.back().lists.push_back(type == "list");
       if (type == "list") words >> type;  // the count's type: a list may be empty
       elements.back().bytes += typeSize(type);
     }
@@ -177,6 +217,34 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
       return false;
     }
     needed += element.count * each;
+  }
+  if (!ascii) return true;
+  // In ascii a list's length is only known on its line: each is held to the
+  // bytes left after it, each value taking two at the least. The walk ends
+  // where the text stops making sense; the library says why.
+  AsciiWords words(file, header.substr(body));
+  std::string word;
+  for (const Element& element : elements) {
+    for (uint64_t i = 0; i < element.count; ++i) {
+      if ((i & 0xffff) == 0 && io::InterruptRequested()) return true;  // the library stops at once
+      for (const bool list : element.lists) {
+        if (!words.Next(&word)) return true;
+        if (!list) continue;
+        if (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos)
+          return true;
+        const uint64_t values = std::stoull(word);
+        const int64_t after = file.Size() - static_cast<int64_t>(body) - words.Consumed();
+        if (values > static_cast<uint64_t>(std::max<int64_t>(after, 0)) / 2 + 1) {
+          *error = "its " + element.name + " element " + std::to_string(i) + " has a list of " + word +
+                   " values, more than the " + std::to_string(std::max<int64_t>(after, 0)) +
+                   " bytes after it can hold";
+          return false;
+        }
+        for (uint64_t v = 0; v < values; ++v) {
+          if (!words.Next(&word)) return true;
+        }
+      }
+    }
   }
   return true;
 }
@@ -302,6 +370,10 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
   if (scene == nullptr) {
     *error = importer.GetErrorString();
     if (error->empty()) *error = "cannot be read as a model";
+    // A count the header checks cannot reach (a list's own length, say)
+    // can ask for more memory than there is.
+    if (error->find("bad_alloc") != std::string::npos)
+      *error = "cannot be read: it asks for more memory than there is (" + *error + ")";
     return false;
   }
 
