@@ -517,10 +517,14 @@ TEST(ImportMalformed, BrokenFacesAreDroppedAndCountedBeforeAnyStep) {
     int status;
     std::string message;  // after "qf import: FILE: "
   } cases[] = {
-      {"faces beyond a vertex of no position",
+      {"a list of negative length",
        "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 3\n" + faceList +
            "3 3 1 0\n5 2 -2 0 -2 -2\n",
-       2, "nothing to draw: no faces (3 primitives dropped: 0 points, 0 lines, 0 non-finite, 3 bad indices"},
+       2, "its face element 2 has a list of -2 values, more than the 4 bytes after it can hold"},
+      {"faces of a vertex with no position",
+       "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 2\n" + faceList +
+           "3\n3 0 0 0\n3 0 1 2\n",
+       2, "nothing to draw: no faces (2 primitives dropped"},
       {"a face of no corners", header3 + "element face 1\n" + faceList + triangle + "0\n", 2,
        "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
        "degenerate)"},
@@ -578,6 +582,9 @@ TEST(ImportMalformed, DeclaredCountsBeyondTheFileAreRefused) {
        "z\nelement "
        "face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n4294967295 0 1 2\n",
        "its face element 0 has a list of 4294967295 values, more than the 7 bytes after it can hold"},
+      {"ascii, a list of negative length",
+       "ply\nformat ascii 1.0\nelement face 1\nproperty list int int vertex_indices\nend_header\n-1\n2\n",
+       "its face element 0 has a list of -1 values"},
       {"no end to the header", "ply\nformat ascii 1.0\nelement vertex 3\n", "has no end_header"},
       {"binary, exactly what it declares", BinaryPly(3, 1, xyz, face), ""},
   };

@@ -230,9 +230,13 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
       for (const bool list : element.lists) {
         if (!words.Next(&word)) return true;
         if (!list) continue;
-        if (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos)
+        // A negative length is read as a vast one.
+        const bool negative =
+            word.size() > 1 && word[0] == '-' && word.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (!negative &&
+            (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos))
           return true;
-        const uint64_t values = std::stoull(word);
+        const uint64_t values = negative ? UINT64_MAX : std::stoull(word);
         const int64_t after = file.Size() - static_cast<int64_t>(body) - words.Consumed();
         if (values > static_cast<uint64_t>(std::max<int64_t>(after, 0)) / 2 + 1) {
           *error = "its " + element.name + " element " + std::to_string(i) + " has a list of " + word +
