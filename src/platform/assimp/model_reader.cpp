@@ -374,6 +374,10 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
   if (scene == nullptr) {
     *error = importer.GetErrorString();
     if (error->empty()) *error = "cannot be read as a model";
+    // The library's words may quote the file at length, line breaks and
+    // all: one line of them, cut short.
+    for (char& c : *error) c = std::iscntrl(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
+    if (error->size() > 200) error->replace(197, std::string::npos, "...");
     // A count the header checks cannot reach (a list's own length, say)
     // can ask for more memory than there is.
     if (error->find("bad_alloc") != std::string::npos)
