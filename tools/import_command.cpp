@@ -67,15 +67,14 @@ bool MayWrite(const std::string& model, const std::vector<std::string>& paths, b
 // own ranges print their bounds in full (a 309-digit largest double) and let
 // NaN through.
 CLI::Validator FiniteAtLeast(double low, bool open, double high, const std::string& message) {
-  return CLI::Validator(
-      [=](std::string& text) -> std::string {
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        const bool ok = !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value) &&
-                        (open ? value > low : value >= low) && value <= high;
-        return ok ? std::string() : message;
-      },
-      "", "");
+  return {[=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool ok = !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value) &&
+                            (open ? value > low : value >= low) && value <= high;
+            return ok ? std::string() : message;
+          },
+          "", ""};
 }
 
 // The light's direction: three finite numbers, not all zero. One so long

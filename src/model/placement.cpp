@@ -98,7 +98,7 @@ double MaxReach(const std::array<int32_t, 3>& cameraOrigin) {
 bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* error) {
   Placement& p = *placement;
   // A vertex at an infinite or NaN position is named by no face (the
-  // cleaning drops those faces) and takes no part in the placing.
+  // cleaning drops those faces) and is left out of the placing.
   const auto finite = [](const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
   };

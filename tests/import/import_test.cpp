@@ -604,7 +604,7 @@ TEST(ImportMalformed, DeclaredCountsBeyondTheFileAreRefused) {
 }
 
 // A face with a corner at an infinite position is dropped as one at NaN is,
-// and the vertex left over takes no part in placing the model.
+// and the vertex left over is left out of placing the model.
 TEST(ImportDrops, InfiniteAndNanCornersAreCountedAsNonFinite) {
   Folder folder;
   const struct {
