@@ -2,8 +2,11 @@
 // and its texel files for the viewer.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -60,6 +63,35 @@ bool MayWrite(const std::string& model, const std::vector<std::string>& paths, b
   return true;
 }
 
+// An option's number checked as it is given, with a short message: CLI11's
+// own ranges print their bounds in full (a 309-digit largest double) and let
+// NaN through.
+CLI::Validator FiniteAtLeast(double low, bool open, double high, const std::string& message) {
+  return {[=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            const bool ok = !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value) &&
+                            (open ? value > low : value >= low) && value <= high;
+            return ok ? std::string() : message;
+          },
+          "", ""};
+}
+
+// The light's direction: three finite numbers, not all zero. One so long
+// that its length is beyond floating point is shortened, keeping its way.
+bool LightDirection(const std::vector<double>& light, model::Vec3* direction) {
+  double longest = 0;
+  for (const double v : light) {
+    if (!std::isfinite(v)) return false;
+    longest = std::max(longest, std::fabs(v));
+  }
+  if (light.size() != 3 || !(longest > 0)) return false;
+  *direction = {light[0], light[1], light[2]};
+  if (!std::isfinite(light[0] * light[0] + light[1] * light[1] + light[2] * light[2]))
+    *direction = {light[0] / longest, light[1] / longest, light[2] / longest};
+  return true;
+}
+
 std::string DropText(const model::DropCounts& drops) {
   return std::to_string(drops.points) + " points, " + std::to_string(drops.lines) + " lines, " +
          std::to_string(drops.nonFinite) + " non-finite, " + std::to_string(drops.badIndices) +
@@ -77,6 +109,11 @@ int RunImport(const ImportOptions& options) {
     std::cerr << "qf import: no model file given (qf import --help)\n";
     return 2;
   }
+  model::Vec3 light{};
+  if (!options.light.empty() && !LightDirection(options.light, &light)) {
+    std::cerr << "qf import: --light: must be a direction: three finite numbers, not all zero\n";
+    return 2;
+  }
   const std::filesystem::path modelPath(options.model);
   const std::string output =
       options.output.empty() ? modelPath.filename().replace_extension(".qfa").string() : options.output;
@@ -92,8 +129,7 @@ int RunImport(const ImportOptions& options) {
   convert.dither = !options.noDither;
   convert.textureSide = options.textureSide;
   convert.texelStem = stem;
-  if (options.light.size() == 3)
-    convert.light.direction = {options.light[0], options.light[1], options.light[2]};
+  if (!options.light.empty()) convert.light.direction = light;
   if (options.ambient >= 0) convert.light.ambient = options.ambient;
   convert.light.enabled = !options.noLight;
 
@@ -212,7 +248,7 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_flag("--double-sided", options->doubleSided, "Draw both sides of every face");
   app->add_flag("--fix-winding", options->fixWinding, "Orient faces consistently, each closed piece outward");
   app->add_option("--scale", options->scale, "Size against the fit to the default view")
-      ->check(CLI::PositiveNumber)
+      ->check(FiniteAtLeast(0, true, DBL_MAX, "must be a positive finite number"))
       ->capture_default_str();
   app->add_option("--light", options->light,
                   "Direction toward the light: X,Y,Z (x right, y up, z to the viewer; -1,2,3)")
@@ -220,7 +256,7 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->expected(3);
   app->add_option("--ambient", options->ambient,
                   "Share of a face's colour kept when turned from the light (0.3)")
-      ->check(CLI::Range(0.0, 1.0));
+      ->check(FiniteAtLeast(0, false, 1, "must be a number from 0 to 1"));
   app->add_flag("--no-light", options->noLight, "Flat colours, no baked light");
   app->add_flag("--no-dither", options->noDither, "Nearest palette colour for texels, no error diffusion");
   app->add_option("--texture-size", options->textureSide,
@@ -228,7 +264,7 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->check(CLI::Range(model::kMinTextureSide, model::kMaxTextureSide));
   app->add_option("--max-triangles", options->maxTriangles,
                   "Simplify to at most N triangles (before --double-sided doubles them)")
-      ->check(CLI::PositiveNumber);
+      ->check(FiniteAtLeast(1, false, 9e18, "must be a whole number of at least 1"));
   app->add_option("--max-size", options->maxSize,
                   "Largest model file read: bytes, or with KiB, MiB, GiB (512 MiB)")
       ->transform(CLI::AsSizeValue(false));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace model {
 
@@ -96,7 +97,18 @@ double MaxReach(const std::array<int32_t, 3>& cameraOrigin) {
 
 bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* error) {
   Placement& p = *placement;
-  BoundingSphere(mesh.positions, &p.centre, &p.radius);
+  // A vertex at an infinite or NaN position is named by no face (the
+  // cleaning drops those faces) and is left out of the placing.
+  const auto finite = [](const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+  };
+  if (std::all_of(mesh.positions.begin(), mesh.positions.end(), finite)) {
+    BoundingSphere(mesh.positions, &p.centre, &p.radius);
+  } else {
+    std::vector<Vec3> points;
+    std::copy_if(mesh.positions.begin(), mesh.positions.end(), std::back_inserter(points), finite);
+    BoundingSphere(points, &p.centre, &p.radius);
+  }
   if (!std::isfinite(p.radius) || !std::isfinite(p.centre.x) || !std::isfinite(p.centre.y) ||
       !std::isfinite(p.centre.z)) {
     *error = "cannot be placed: its extent is beyond floating point";
@@ -125,6 +137,10 @@ bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* er
   p.positions.resize(mesh.positions.size());
   double reach = 0;
   for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    if (!finite(mesh.positions[i])) {
+      p.positions[i] = {0, 0, 0};
+      continue;
+    }
     const Vec3 q = (mesh.positions[i] - p.centre) * p.unitsPerModelUnit;
     const std::array<int16_t, 3> r = {static_cast<int16_t>(std::lround(q.x)),
                                       static_cast<int16_t>(std::lround(q.y)),

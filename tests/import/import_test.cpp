@@ -486,6 +486,184 @@ TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
   }
 }
 
+// A little-endian binary PLY: its header, then the given bytes.
+std::string BinaryPly(int vertices, int faces, const std::vector<float>& xyz, const std::string& faceBytes) {
+  std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex " + std::to_string(vertices) +
+                    "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
+                    std::to_string(faces) + "\nproperty list uchar int vertex_indices\nend_header\n";
+  ply.append(reinterpret_cast<const char*>(xyz.data()), xyz.size() * sizeof(float));
+  return ply + faceBytes;
+}
+
+std::string BinaryFace(const std::vector<int32_t>& corners) {
+  std::string face(1, static_cast<char>(corners.size()));
+  face.append(reinterpret_cast<const char*>(corners.data()), corners.size() * sizeof(int32_t));
+  return face;
+}
+
+// Faces no step of the reader can take (no corners, corners beyond the
+// mesh, a mesh of no positions) are dropped and counted before any step
+// works on them; what is left is imported or refused, never a crash.
+TEST(ImportMalformed, BrokenFacesAreDroppedAndCountedBeforeAnyStep) {
+  Folder folder;
+  const std::string header3 =
+      "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n";
+  const std::string faceList = "property list uchar int vertex_indices\nend_header\n";
+  const std::string triangle = "0 0 0\n1 0 0\n0 1 0\n";
+  const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::string message;  // after "qf import: FILE: "
+  } cases[] = {
+      {"a list of negative length",
+       "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 3\n" + faceList +
+           "3 3 1 0\n5 2 -2 0 -2 -2\n",
+       2, "its face element 2 has a list of -2 values, more than the 4 bytes after it can hold"},
+      {"faces of a vertex with no position",
+       "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 2\n" + faceList +
+           "3\n3 0 0 0\n3 0 1 2\n",
+       2, "nothing to draw: no faces (2 primitives dropped"},
+      {"a face of no corners", header3 + "element face 1\n" + faceList + triangle + "0\n", 2,
+       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
+       "degenerate)"},
+      {"a declared face missing", header3 + "element face 1\n" + faceList + triangle, 2,
+       "nothing to draw: no faces (1 primitives dropped"},
+      {"a good face beside bad ones",
+       header3 + "element face 4\n" + faceList + triangle + "3 0 1 2\n0\n4 0 1 2 9\n3 -1 0 1\n", 0,
+       "1 triangles; dropped 3 (0 points, 0 lines, 0 non-finite, 2 bad indices, 1 degenerate)"},
+      {"binary: a negative and a huge corner",
+       BinaryPly(3, 3, xyz, BinaryFace({0, 1, 2}) + BinaryFace({0, -2, 1}) + BinaryFace({0, 1, INT32_MAX})),
+       0, "1 triangles; dropped 2 (0 points, 0 lines, 0 non-finite, 2 bad indices, 0 degenerate)"},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "m" + std::to_string(i++) + ".ply";
+    fixtures::WriteBytes(folder / name, c.bytes);
+    const QfRun run = Import(folder, name, "--force");
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("qf import: " + folder / name + (c.status == 0 ? " -> " : ": "), 0), 0u)
+        << c.name << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
+  }
+}
+
+// A PLY header's counts are held to what the rest of the file can hold
+// before the library reserves room for them: a short file declaring
+// millions of elements is refused at once, one that holds what it declares
+// is read.
+TEST(ImportMalformed, DeclaredCountsBeyondTheFileAreRefused) {
+  Folder folder;
+  const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const std::string face = BinaryFace({0, 1, 2});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // empty: imported
+  } cases[] = {
+      {"ascii, 200 million vertices in a line",
+       "ply\nformat ascii 1.0\nelement vertex 200000000\nproperty float x\nproperty float y\nproperty float "
+       "z\nend_header\n0 0 0\n",
+       "its PLY header declares 200000000 vertex elements, more than the 6 bytes left for them can hold (at "
+       "least 1 byte each in ascii)"},
+      {"binary, more faces than list counts fit", BinaryPly(3, 14, xyz, face),
+       "declares 14 face elements, more than the 13 bytes left for them can hold (at least 1 byte each in "
+       "binary)"},
+      {"binary, more vertices than fit", BinaryPly(5, 1, xyz, face),
+       "declares 5 vertex elements, more than the 49 bytes left for them can hold (at least 12 bytes each "
+       "in "
+       "binary)"},
+      {"binary, a count past 64 bits", BinaryPly(3, 1, xyz, face).replace(51, 1, "99999999999999999999"),
+       "not a whole number"},
+      {"ascii, a list longer than the file",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float "
+       "z\nelement "
+       "face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n4294967295 0 1 2\n",
+       "its face element 0 has a list of 4294967295 values, more than the 7 bytes after it can hold"},
+      {"ascii, a list of negative length",
+       "ply\nformat ascii 1.0\nelement face 1\nproperty list int int vertex_indices\nend_header\n-1\n2\n",
+       "its face element 0 has a list of -1 values"},
+      {"no end to the header", "ply\nformat ascii 1.0\nelement vertex 3\n", "has no end_header"},
+      {"binary, exactly what it declares", BinaryPly(3, 1, xyz, face), ""},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string name = "c" + std::to_string(i++) + ".ply";
+    fixtures::WriteBytes(folder / name, c.bytes);
+    const QfRun run = Import(folder, name, "--force");
+    if (c.message.empty()) {
+      EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err.rfind("qf import: " + folder / name + ": ", 0), 0u) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+  }
+}
+
+// A face with a corner at an infinite position is dropped as one at NaN is,
+// and the vertex left over is left out of placing the model.
+TEST(ImportDrops, InfiniteAndNanCornersAreCountedAsNonFinite) {
+  Folder folder;
+  const struct {
+    const char* name;
+    const char* obj;
+  } cases[] = {
+      {"inf", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv inf 0 0\nv 0 -inf 0\nv 0 0 inf\nf 1 2 3\nf 4 5 6\n"},
+      {"nan first", "v nan 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 0\nf 1 2 3\nf 4 2 3\n"},
+  };
+  for (const auto& c : cases) {
+    fixtures::WriteBytes(folder / "n.obj", c.obj);
+    const QfRun run = Import(folder, "n.obj", "--force");
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_NE(
+        run.err.find("1 triangles; dropped 1 (0 points, 0 lines, 1 non-finite, 0 bad indices, 0 degenerate)"),
+        std::string::npos)
+        << c.name << ": " << run.err;
+  }
+  // Both place the one triangle as the same file without the bad vertices.
+  const std::string placed = Read(folder / "scene.qfa");
+  fixtures::WriteBytes(folder / "n.obj", "v 1 0 0\nv 0 1 0\nv 0 0 0\nf 3 1 2\n");
+  ASSERT_EQ(Import(folder, "n.obj", "--force").status, 0);
+  EXPECT_EQ(Read(folder / "scene.qfa"), placed);
+}
+
+// Option values out of range are refused with a short message, NaN and
+// infinity among them.
+TEST(ImportOptions, OutOfRangeValuesAreRefusedBriefly) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "t.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string light = "qf import: --light: must be a direction: three finite numbers, not all zero\n";
+  const std::string scale = "qf import: --scale: must be a positive finite number\n";
+  const std::string triangles = "qf import: --max-triangles: must be a whole number of at least 1\n";
+  const struct {
+    const char* options;
+    std::string firstLine;
+  } cases[] = {
+      {"--scale 0", scale},
+      {"--scale -1", scale},
+      {"--scale inf", scale},
+      {"--scale nan", scale},
+      {"--max-triangles 0", triangles},
+      {"--max-triangles -5", triangles},
+      {"--ambient nan", "qf import: --ambient: must be a number from 0 to 1\n"},
+      {"--light=0,0,0", light},
+      {"--light=nan,1,1", light},
+      {"--light=inf,0,0", light},
+      {"--light=1,-0,1e400", light},
+  };
+  for (const auto& c : cases) {
+    const QfRun run = Import(folder, "t.obj", c.options);
+    EXPECT_EQ(run.status, 2) << c.options;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.firstLine) << c.options << ": " << run.err;
+    EXPECT_FALSE(fs::exists(folder / "scene.qfa")) << c.options;
+  }
+  // A direction too long to square is still a direction.
+  EXPECT_EQ(Import(folder, "t.obj", "--light=1e300,1e300,0 --scale 0.5").status, 0);
+}
+
 // qf texture: an image as texels, and the texels back as an image.
 TEST(TextureCommand, ImageToTexelsAndBack) {
   Folder folder;
