@@ -1,0 +1,174 @@
+#include "platform/assimp/ply_counts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "io/interrupt.h"
+
+namespace {
+
+// The words of a text file, read a piece at a time after what was read
+// already.
+class AsciiWords {
+ public:
+  AsciiWords(io::InputFile& file, std::string start) : file_(file), buffer_(std::move(start)) {}
+  bool Next(std::string* word) {
+    word->clear();
+    for (;;) {
+      while (at_ < buffer_.size()) {
+        const auto c = static_cast<unsigned char>(buffer_[at_]);
+        if (std::isspace(c) != 0) {
+          if (!word->empty()) return true;
+        } else {
+          word->push_back(static_cast<char>(c));
+        }
+        ++at_;
+        ++consumed_;
+      }
+      char piece[1 << 16];
+      const int64_t got = end_ ? 0 : file_.Read(piece, sizeof piece);
+      if (got <= 0) {
+        end_ = true;
+        return !word->empty();
+      }
+      buffer_.assign(piece, static_cast<size_t>(got));
+      at_ = 0;
+    }
+  }
+  int64_t Consumed() const { return consumed_; }
+
+ private:
+  io::InputFile& file_;
+  std::string buffer_;
+  size_t at_ = 0;
+  int64_t consumed_ = 0;
+  bool end_ = false;
+};
+
+}  // namespace
+
+bool CheckPlyHeader(io::InputFile& file, std::string* error) {
+  constexpr int64_t kMaxHeader = int64_t{1} << 20;
+  std::string header;
+  char buffer[4096];
+  size_t end = std::string::npos;
+  while (static_cast<int64_t>(header.size()) < kMaxHeader) {
+    const int64_t got = file.Read(buffer, sizeof buffer);
+    if (got < 0) {
+      *error = file.Error();
+      return false;
+    }
+    if (got == 0) break;
+    header.append(buffer, static_cast<size_t>(got));
+    if (header.size() >= 4 && header.compare(0, 3, "ply") != 0) return true;  // not a PLY file
+    if ((end = header.find("end_header")) != std::string::npos) break;
+  }
+  if (header.size() < 4 || header.compare(0, 3, "ply") != 0 ||
+      std::isspace(static_cast<unsigned char>(header[3])) == 0) {
+    return true;
+  }
+  if (end == std::string::npos) {
+    *error = "its PLY header has no end_header";
+    if (static_cast<int64_t>(header.size()) >= kMaxHeader)
+      *error += " in its first " + io::SizeText(kMaxHeader);
+    return false;
+  }
+  size_t body = header.find('\n', end);
+  body = body == std::string::npos ? header.size() : body + 1;
+  const int64_t left = file.Size() - static_cast<int64_t>(body);
+  std::istringstream lines(header.substr(0, end));
+  std::string line;
+  bool ascii = true;
+  // Each element's name, count and least bytes, the last one still growing
+  // by its properties.
+  struct Element {
+    std::string name;
+    uint64_t count = 0;
+    uint64_t bytes = 0;
+    std::vector<bool> lists;  // each property: a list or one value
+  };
+  std::vector<Element> elements;
+  const auto typeSize = [](const std::string& type) -> uint64_t {
+    if (type == "char" || type == "uchar" || type == "int8" || type == "uint8") return 1;
+    if (type == "short" || type == "ushort" || type == "int16" || type == "uint16") return 2;
+    if (type == "double" || type == "float64") return 8;
+    return 4;  // int, uint, float and their sized names
+  };
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "format") {
+      std::string kind;
+      words >> kind;
+      ascii = kind == "ascii";
+    } else if (word == "element") {
+      Element element;
+      std::string count;
+      words >> element.name >> count;
+      if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 19) {
+        *error = "its PLY header gives element " + element.name + " the count \"" + count +
+                 "\", not a whole number of elements";
+        return false;
+      }
+      element.count = std::stoull(count);
+      elements.push_back(element);
+    } else if (word == "property" && !elements.empty()) {
+      std::string type;
+      words >> type;
+      elements.back().lists.push_back(type == "list");
+      if (type == "list") words >> type;  // the count's type: a list may be empty
+      elements.back().bytes += typeSize(type);
+    }
+  }
+  uint64_t needed = 0;
+  for (const Element& element : elements) {
+    const uint64_t each = ascii ? 1 : std::max<uint64_t>(element.bytes, 1);
+    const uint64_t room = left > 0 ? static_cast<uint64_t>(left) - std::min<uint64_t>(needed, left) : 0;
+    if (element.count > room / each) {
+      *error = "its PLY header declares " + std::to_string(element.count) + " " + element.name +
+               " elements, more than the " + std::to_string(room) +
+               " bytes left for them can hold (at least " +
+               (each == 1 ? std::string("1 byte") : std::to_string(each) + " bytes") + " each in " +
+               (ascii ? "ascii)" : "binary)");
+      return false;
+    }
+    needed += element.count * each;
+  }
+  if (!ascii) return true;
+  // In ascii a list's length is only known on its line: each is held to the
+  // bytes left after it, each value taking two at the least. The walk ends
+  // where the text stops making sense; the library says why.
+  AsciiWords words(file, header.substr(body));
+  std::string word;
+  for (const Element& element : elements) {
+    for (uint64_t i = 0; i < element.count; ++i) {
+      if ((i & 0xffff) == 0 && io::InterruptRequested()) return true;  // the library stops at once
+      for (const bool list : element.lists) {
+        if (!words.Next(&word)) return true;
+        if (!list) continue;
+        // A negative length is read as a vast one.
+        const bool negative =
+            word.size() > 1 && word[0] == '-' && word.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (!negative &&
+            (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos))
+          return true;
+        const uint64_t values = negative ? UINT64_MAX : std::stoull(word);
+        const int64_t after = file.Size() - static_cast<int64_t>(body) - words.Consumed();
+        if (values > static_cast<uint64_t>(std::max<int64_t>(after, 0)) / 2 + 1) {
+          *error = "its " + element.name + " element " + std::to_string(i) + " has a list of " + word +
+                   " values, more than the " + std::to_string(std::max<int64_t>(after, 0)) +
+                   " bytes after it can hold";
+          return false;
+        }
+        for (uint64_t v = 0; v < values; ++v) {
+          if (!words.Next(&word)) return true;
+        }
+      }
+    }
+  }
+  return true;
+}
