@@ -229,7 +229,7 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
   const std::unordered_set<const LatticeQF*> turningSet(turning.begin(), turning.end());
   for (Frame<LatticeQF>* node = scene.lattices; node != nullptr; node = node->Next()) {
     const LatticeQF& lattice = *node->item;
-    const bool turns = turningSet.count(&lattice) != 0;
+    const bool turns = turningSet.contains(&lattice);
     const Point pivot = chain.Of(&lattice).world;
     origins.push_back(pivot);
     double radius = 0;
