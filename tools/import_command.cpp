@@ -6,12 +6,12 @@
 #include <cfloat>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "app/view_options.h"
 #include "command.h"
 #include "io/interrupt.h"
 #include "io/output_file.h"
@@ -68,10 +68,8 @@ bool MayWrite(const std::string& model, const std::vector<std::string>& paths, b
 // NaN through.
 CLI::Validator FiniteAtLeast(double low, bool open, double high, const std::string& message) {
   return {[=](std::string& text) -> std::string {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            const bool ok = !text.empty() && end != nullptr && *end == '\0' && std::isfinite(value) &&
-                            (open ? value > low : value >= low) && value <= high;
+            double value = 0;
+            const bool ok = ParseFinite(text, &value) && (open ? value > low : value >= low) && value <= high;
             return ok ? std::string() : message;
           },
           "", ""};

@@ -90,12 +90,16 @@ CLI::Validator WholeNumber(long long low, long long high) {
           "", "WholeNumber"};
 }
 
+bool ParseFinite(const std::string& text, double* value) {
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end != text.c_str() && *end == '\0' && std::isfinite(*value);
+}
+
 CLI::Validator DecimalNumber(double low, double high) {
   return {[low, high](const std::string& text) -> std::string {
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            if (text.empty() || end == text.c_str() || *end != '\0' ||
-                std::isspace(static_cast<unsigned char>(text[0])) != 0 || !std::isfinite(value))
+            double value = 0;
+            if (!ParseFinite(text, &value) || std::isspace(static_cast<unsigned char>(text[0])) != 0)
               return "\"" + text + "\" is not a number";
             if (value < low || value > high) {
               std::ostringstream range;

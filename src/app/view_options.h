@@ -47,6 +47,8 @@ bool ParseSpin(const std::string& text, Coord spin[3]);
 // A CLI11 check for a whole number in [low, high] that calls a non-number a
 // non-number.
 CLI::Validator WholeNumber(long long low, long long high);
-// The same for a decimal number in [low, high]; "nan" and "inf" are no
-// numbers of a range.
+// A whole text that is a finite decimal number ("nan" and "inf" are not),
+// as strtod reads it; false otherwise.
+bool ParseFinite(const std::string& text, double* value);
+// The same check as WholeNumber for a finite decimal number in [low, high].
 CLI::Validator DecimalNumber(double low, double high);
