@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole frames of turning scenes from a thousand to a million triangles, and
 // the first frame of a scene whose list still stands in file order. Each is
 // run with the fast stages and with their plain twins (RenderQF::plain, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo as an animated GIF: 360 turns of the viewer's window (481 x 361,
 // the photo behind the turning scene) held and written with one palette.
 // Read the figures as ratios within one run: the whole GIF against the

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a scene of one turning globe for `qf bench`: ROWS x COLUMNS quads,
 two triangles each, in bands of flat and wire polygons, 300 units in front of
 the viewer.

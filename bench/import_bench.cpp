@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Import timings: a textured GLB torus of 120 050 triangles through the
 // whole of qf import's work (read, clean, place, light, palette, texel
 // file, scene text). Peak memory is measured on the command itself:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rasterisers on sets of polygons wholly on the surface, as the screen
 // clip hands them over: the texture span and the wire runs against their
 // plain twins (RenderQF::plain), in pixels per second. Polygons are small

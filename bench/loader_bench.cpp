@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader on a grid mesh of 10k to 1M triangles (and about half as many
 // vertices), with the indexes and with the walk the loader first used (its
 // plain twin, lookups.walk). The walk is quadratic: it is run on the small

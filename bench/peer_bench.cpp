@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // This renderer beside other software renderers on the very same polygon
 // lists: SDL's software renderer into a 32-bit surface and, when its library
 // is there, the off-screen OpenGL renderer, with memset and memcpy of the

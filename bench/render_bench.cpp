@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frame and kernel timings. The machines are shared and noisy: read the
 // numbers as ratios within one run (a frame of N triangles against one of
 // 4N, the fast texel path against the clamped one).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's whole turn in the browser build under Node, as BM_DemoTurn
 // runs it natively: the same 3600 turns, five times, over a plain
 // background. Prints the median microseconds per turn.

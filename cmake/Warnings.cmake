@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every target of the project gets the same warnings and the same floating
 # point rules. Frames are compared byte for byte between compilers and
 # optimisation levels, so the compiler may never fuse a multiply and an add

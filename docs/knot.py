@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes knot.ply: a (3, 2) torus knot as a tube with a rainbow of vertex
 colours along it, the model of the "Import your models" picture.
 

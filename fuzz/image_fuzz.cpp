@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for image decoding: every input is decoded as the
 // background is, JPEG or PNG told by its first bytes, with the pixel limit
 // checked from the header before anything is decoded. Inputs are capped, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the scene-file loader: every input is written to a
 // scene file in a folder of its own and loaded, once with a listener and
 // once without. Texel files are looked up in that folder, so relative names

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the whole frame: every input is a scene file, loaded
 // by the renderer, placed as the viewer places it and turned three times.
 // The surface lies inside a larger bitmap; a write outside the surface's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf bench: how fast a scene turns here. Loads the scene, places it as the
 // viewer places the demo, and turns it frame after frame into the viewer's
 // 480 x 360 surface, timing each stage of the frame.

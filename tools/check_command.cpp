@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf check: loads scene files with the real loader and reports, GCC-style,
 // what the loader passes over and what the format silently gets wrong. The
 // loader's listener tells what it decided, line by line, so the checker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf dump: the loaded scene model as JSON, every list in its own order.
 #include <charconv>
 #include <cstdlib>

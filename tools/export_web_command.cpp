@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf export-web: a scene published as a folder that any static web server
 // can serve: the page (index.html, quillfen.js and the module qf_web.js with
 // qf_web.wasm, as scripts/web builds them), the scene file, the texel files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf import: a model file of any format the importer reads, as a scene file
 // and its texel files for the viewer.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf palette: the 8-bit colour map that a scene's "Color:" values and texel
 // bytes index, listed as text or drawn as a swatch picture: a 16 x 16 grid of
 // cells in index order, each cell filled with its colour and labelled with

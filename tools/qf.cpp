@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf: the QuillFen command-line tool. Checks, dumps and renders scene files
 // without a window.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf render: renders a scene headlessly, exactly as the viewer does, and
 // writes the 8-bit surface, the lattices' rectangles, or with --png what the
 // viewer's window shows (the whole view run on the headless display).

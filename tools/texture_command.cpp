@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf texture: an image as a texel file for hand-written scenes, and a texel
 // file as an image to look at.
 #include <cstdio>

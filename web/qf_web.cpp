@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of QuillFen: exported functions over the core and the kit
 // that web/quillfen.js calls. The page owns the canvas, the clock, the keys
 // and the pointer, fetches the files into the module's file system and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's half of QuillFen: owns the canvas, the clock (one turn per
 // displayed frame, as the desktop's view turns once per shown frame), the
 // keys and the pointer, fetches the scene with its texel files and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the demo scene's texel files and its background photograph:
 //
 //   qf_generate_assets FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/animated_view.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/headless_viewer.h"
 
 #include "app/app_window.h"

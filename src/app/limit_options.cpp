@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/limit_options.h"
 
 #include <cctype>

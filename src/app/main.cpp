@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillfen: the viewer. Shows a scene over a background with one lattice (or
 // every lattice) turning, until the window is closed, Q or Escape is
 // pressed, or SIGINT, SIGTERM or SIGHUP comes. With no scene it shows the

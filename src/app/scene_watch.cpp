@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/scene_watch.h"
 
 #include <sys/inotify.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/texel_files.h"
 
 #include <cstring>

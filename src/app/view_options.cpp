@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/view_options.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/camera_pass.h"
 
 #include <cstddef>

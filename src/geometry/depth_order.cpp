@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/depth_order.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/depth_sort.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/near_clip.h"
 
 #include "geometry/clip_append.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/projection.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/screen_pass.h"
 
 #include <utility>

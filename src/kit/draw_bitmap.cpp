@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/draw_bitmap.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/looper.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loader/float_reader.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loader/integer_reader.h"
 
 #include <limits>

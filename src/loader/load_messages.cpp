@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loader/load_messages.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "loader/scene_path.h"
 
 #include "loader/file.h"

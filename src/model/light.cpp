@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/light.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Part of each display library, beside the CreateDefaultDisplay it calls, so
 // that programs that never make an application (the renderer's
 // tests, for one) need no display to link.

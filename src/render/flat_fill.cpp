@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/edge_walk.h"
 #include "render/render.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/placement.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture span's gather on processors with AVX2, chosen at run time: the
 // rest of the program is built for the baseline instruction set, and only
 // these functions carry the wider one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's controls on the headless view, turn by turn: pause and step,
 // back to the start, zoom, rotation and reload, held by the frames they give.
 #include <gtest/gtest.h>

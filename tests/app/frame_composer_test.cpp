@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame composer (the page's turn) against the animated view in its
 // window: the same surface and the same screen, turn after turn.
 #include "render/frame_composer.h"

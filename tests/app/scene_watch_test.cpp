@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene watch on real files: which saves it reports, and when.
 #include "app/scene_watch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen_check: compares a screenshot of the viewer's window (an X window
 // dump, as xwd writes it) with what the headless view shows.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's window and animation threads, run for a while and closed, many
 // times and every way the viewer can be closed. Run under ThreadSanitizer in
 // CI (the tsan preset) and under LeakSanitizer with the sanitize preset.

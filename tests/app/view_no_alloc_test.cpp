@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing in a turn of the view allocates: restoring, rendering, compositing
 // and copying to the window run with the global allocator counting.
 #include <gtest/gtest.h>

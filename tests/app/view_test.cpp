@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The animated view, headless, turn by turn: what the compose bitmap and the
 // window hold after each turn.
 #include <gtest/gtest.h>

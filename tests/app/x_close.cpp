@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x_close WINDOW: asks an X window to close as a window manager's close box
 // does, with a WM_DELETE_WINDOW message.
 #include <X11/Xlib.h>

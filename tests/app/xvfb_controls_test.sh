@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the viewer's controls on a real X server (Xvfb): a scene
 # given by a path from another folder, with its texel files beside it; Space
 # freezes and frees the frame; S writes the frame as qf render --png writes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The viewer on a real X server (Xvfb) ends promptly on SIGTERM while it
 # loads a million-triangle scene and while it draws that scene's first
 # frame, and refuses a FIFO as its scene at once.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # End-to-end test of the viewer on a real X server (Xvfb): runs quillfen in
 # the assets folder, takes screenshots of its window with xwd, checks each
 # against qf render --png for the turn count it shows (the lattice turns, so

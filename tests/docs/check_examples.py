@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Holds a Markdown document to the programs it describes.
 
 The document's fenced blocks are taken in order, in one temporary folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/near_clip.h"
 
 #include <gtest/gtest.h>

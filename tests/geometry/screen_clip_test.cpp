@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/screen_clip.h"
 
 #include <gtest/gtest.h>

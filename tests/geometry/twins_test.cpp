@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast geometry stages against their plain twins on random input: the
 // counting sort against the exchange sort, the window shortcut of the screen
 // clip against the four passes on every polygon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf given what a hostile user or machine gives it: FIFOs without a writer,
 // devices, endless files, symbolic link loops, folders, textures that ask
 // for gigabytes, NUL bytes, CR LF and byte order marks, little memory. Each

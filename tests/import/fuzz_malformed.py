@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Small malformed PLY, OBJ and STL files, each given to qf import: every run
 must end with status 0 or 2 and, on 2, one "qf import: FILE: cause" line;
 no crash, no abort, no sanitizer report.

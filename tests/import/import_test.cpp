@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf import and qf texture on model files written here: the scene loads
 // clean, its frame shows the model where a depth-buffered reference of the
 // same triangles puts it, the axis, winding and colour rules hold, and bad

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain steps of the import, on meshes built here: axes, winding, face
 // cleaning, light, the palette and the texel conversion.
 #include <gtest/gtest.h>

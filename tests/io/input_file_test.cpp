@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inputs are read only as regular files, within their limit, and a name
 // that is anything else is refused at once with what it is.
 #include "io/input_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Outputs never destroy: a target is either what it was or complete, a
 // failure leaves no temporary file, and an output that names an input or
 // another output of the run is refused.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 8-bit system colour map and the B_RGB32 byte order.
 #include "kit/color_map.h"
 

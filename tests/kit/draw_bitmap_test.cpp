@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DrawBitmap: the copy and over modes through the colour map, and the
 // clipping of both rectangles to both bitmaps and to the view.
 #include "kit/draw_bitmap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locks, the window's lock while it closes, and threads.
 #include <gtest/gtest.h>
 

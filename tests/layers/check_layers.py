@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Holds the house's floors: every quoted include of a file under src/ or
 tools/ names a folder on the file's own floor or below it, and the
 libraries of the outside world are included only by their back end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo scene: what it holds, that the turning lattice stays in view and
 // in front of the near plane on every turn, and that its texel files and
 // background are what the generator makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene format's float reading, held to what the native C++ library's
 // float extraction does (the frames were matched against it) and, for the
 // cases where C++ libraries disagree, to the values written out.

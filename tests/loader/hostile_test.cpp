@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader survives hostile input: every file under data/hostile/ and a
 // few large ones made here (a 10 MB file of one line and the like). Under the
 // sanitizer build this also shows that nothing crashes, reads out of bounds

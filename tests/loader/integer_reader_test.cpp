@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene format's whole-number reading, held to the C++ library's own
 // extraction of a long long, which the loader used before: value, stream
 // state and what is left unread, on the damage scene files carry and on

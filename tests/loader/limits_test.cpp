@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a load may read and allocate: texel files found beside the scene,
 // the texture side limit and the texel budget (with small limits, so that
 // the cases are cheap), the scene size limit, and a load stopped on request.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the loader tells its listener: each case names a fixture under
 // data/loader/ and every note except those of statements carried out, as
 // "line kind keyword \"text\" number detail".

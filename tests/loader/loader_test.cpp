@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader on small scene files: each case names a fixture under
 // data/loader/ and the whole scene model it must build.
 #include <gtest/gtest.h>

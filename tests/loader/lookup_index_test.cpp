@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader's indexes against the walks they replace: the same node for
 // every look-up, duplicates of a number or a name included, on random lists
 // and on whole scene files.

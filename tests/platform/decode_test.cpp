@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding images: PNG of every colour type to B_RGB32, the kind told by the
 // first bytes, and a size checked from the header before anything is
 // decoded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the palette: the colour table, hashed and then dense, and
 // the quick nearest-colour search held to the plain one.
 #include "platform/gif/gif_palette.h"

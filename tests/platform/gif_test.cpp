@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Animated GIFs, read back with giflib: the frames, their size and pace and
 // the endless loop; exact pixels when the colours fit one palette, a close
 // and steady likeness when they do not; failures that say why and leave an

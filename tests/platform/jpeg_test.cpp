@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding JPEG images into B_RGB32 bitmaps.
 #include <gtest/gtest.h>
 

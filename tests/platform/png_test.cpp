@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing bitmaps as PNG: read back, the pixels are the bitmap's.
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Differential test: renders generated scenes with `qf render` and with the
 reference renderer (qfref.py) and compares the PGM bytes and the bounds lines
 exactly.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Seeded generator of scene files, with the texel files they name, for the
 differential test of the renderer against the reference.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Shrinks a scene on which `qf render` and the reference disagree: drops
 lines (and then texel files) for as long as the two still disagree, and
 writes the smallest scene found.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """QuillFen reference renderer: a second, independent implementation of the
 scene loader, the scene model and the frame pipeline, written in plain Python
 so that its frames can be held byte for byte against the C++ renderer's.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Holds the reference renderer to the worked examples that the system's
 description gives (exact pixel sets, clip polygons, projections, orders), so
 that a disagreement with the C++ renderer is not a fault of the reference."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the demo scene for TURNS turns in the assets folder and compares
 # the surface with the checked-in frame byte for byte. On a difference the
 # new frame is kept beside the build for a person to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The band pool runs each band of a run exactly once, on a pool resized
 // between runs as well: a thread started later must not take up a run that
 // was over before it started.

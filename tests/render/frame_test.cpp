@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer object: frame sizes, the erase, camera-space placement, the
 // back-face test and dispatch, and the pipeline's order.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing in the per-frame path allocates after the first frame: every frame
 // of a scene with all three render modes, near-plane and screen-edge
 // crossings runs with the global allocator counting, on one thread and in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's fused walks (the near clip with the projection, and the
 // screen clip, extents, order and overlap pass over the registry) against
 // the stages run one after the other: after every turn both renderers must

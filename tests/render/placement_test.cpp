@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fitting any scene to the view: a table of small scenes under
 // data/placement/, fitted as `quillfen SCENE` and `qf render SCENE` fit them
 // and turned through a whole turn, each frame held to three rules: every

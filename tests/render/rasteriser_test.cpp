@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wireframe, flat and texture-mapped row actions on the shared edge
 // walk, pixel by pixel.
 #include <gtest/gtest.h>

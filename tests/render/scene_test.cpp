@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small scene file through the whole pipeline, compared with an image
 // built by hand: a far flat square, a near texture-mapped square over its
 // corner, and a near wireframe square over its other corner.

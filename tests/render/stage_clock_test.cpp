@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's stage clock: called once as each stage of a frame ends, in
 // the frame's order (the per-lattice stages once for each lattice), and the
 // frame's bytes are the same with it as without it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Thousands of random and hostile polygons: huge coordinates, non-convex,
 // degenerate, texture coordinates far outside the texture. The surface sits
 // inside a larger bitmap whose extra columns and rows are guard bytes; none

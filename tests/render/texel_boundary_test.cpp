@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The guard that lets the texture fill fetch texels unchecked: a table of
 // texels at the texture's edges and buffers one byte short. Each case sets
 // every corner to one texel and draws a square (rows 10 to 19, columns 10 to 20: a span of n + 1); the buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture span's inner loop: the vector gathers against the scalar one
 // and all against the offsets written out, on random steps in both
 // directions and on either side of the bounds the vector ones need.

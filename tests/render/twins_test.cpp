@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fast rasterisers against their plain twins on random polygons, byte
 // for byte: the texture span without per-pixel tests against the one that
 // tests every pixel, the wire runs stored inline against the surface's spans,

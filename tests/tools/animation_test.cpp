@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf render --gif and --png-sequence: the frames are the turns the PNG
 // would show, frame 1 at the turn --turns names.
 #include <gif_lib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf bench: the lines it prints and its exit statuses. The figures
 // themselves vary from run to run; their form, the counts and the shares'
 // sum do not.

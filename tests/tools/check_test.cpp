@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf check: one fixture per family of warnings under data/loader/check/,
 // with the exact lines it must print; the demo scene checks clean; and the
 // command's exit status and help.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf dump: the loaded model as JSON, every list in its own order.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit status and first line of stderr of qf and quillfen, for what a
 // user gets wrong: missing or unknown commands, bad option values, outputs
 // that cannot be written or would replace an input, no display. One table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf export-web: the folder it writes (the page's files as they are, the
 // page naming the scene and background, the scene with its texel files) and
 // the refusals that leave the output folder untouched. A page folder of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf palette: the listing and the swatch picture, both read back and held
 // against the colour map, and the failure of a PNG that cannot be written.
 #include <gtest/gtest.h>

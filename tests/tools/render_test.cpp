@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // qf render: exit status and messages, the bounds lines and the PGM it
 // writes. The frames themselves are held by the regression images and the
 // reference comparison.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same bytes in the browser build: the demo, the reference's fixture
 // scenes and generated scenes, ordinary and hostile, each rendered by the
 // page's module under Node and by the native `qf render --surface` (run in

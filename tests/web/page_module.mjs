@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads the page's module (qf_web.js and qf_web.wasm from the page's folder)
 // under Node, and puts folders of the disk into its file system, as the page
 // puts the files it fetches there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page in headless chromium, served from 127.0.0.1 as any static server
 // would: the demo animates, Space pauses and resumes, ?scene= shows another
 // scene with its texel files, a broken scene shows what its load kept out, and

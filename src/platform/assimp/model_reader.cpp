@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/assimp/model_reader.h"
 
 #include <assimp/material.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/assimp/ply_counts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/gif/colour_table.h"
 
 namespace {

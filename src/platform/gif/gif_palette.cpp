@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/gif/gif_palette.h"
 
 #include <libimagequant.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/jpeg/jpeg_decoder.h"
 
 #include <turbojpeg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/meshopt/simplify.h"
 
 #include <meshoptimizer.h>

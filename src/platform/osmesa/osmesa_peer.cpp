@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/osmesa/osmesa_peer.h"
 
 #include <GL/gl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SDL display: each window is an SDL window with a renderer and one
 // streaming texture that the window's screen is copied into. The texture is
 // shown at the largest whole scale that fits the SDL window, centred on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/translation/translation_utils.h"
 
 #include <vector>
