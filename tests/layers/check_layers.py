@@ -4,11 +4,12 @@
 tools/ names a folder on the file's own floor or below it, and the
 libraries of the outside world are included only by their back end.
 
-From the top: tools; app; platform (the back ends) and render; model (the
-import pipeline); kit, loader and geometry; scene and io (the rules for files
-in and out). Of the back ends only the model reader and the simplifier may
-include the model. The page's module (web/) stands on render and below,
-with no back end.
+From the top: tools; app and the page (web/); the back ends (platform);
+the view (the state and operations of a shown scene, and the composition of
+its frames); render and model (the import pipeline); kit, loader and
+geometry; scene and io (the rules for files in and out). Of the back ends
+only the model reader and the simplifier may include the model. The page's
+module stands on the view and below, with no back end.
 
 Usage: check_layers.py PROJECT_ROOT. Prints each fault as FILE:LINE:
 message and exits 1 when there is one.
@@ -25,14 +26,16 @@ ALLOWED = {
     "src/loader": {"scene", "io"},
     "src/geometry": {"scene", "io"},
     "src/render": {"scene", "loader", "geometry", "kit", "io"},
-    "src/model": {"kit", "io"},
+    "src/model": {"kit", "loader", "geometry", "scene", "io"},
+    "src/view": {"render", "model", "kit", "loader", "geometry", "scene", "io"},
     "src/platform": {"kit", "io"},
     "src/platform/assimp": {"platform", "model", "kit", "io"},
     "src/platform/meshopt": {"platform", "model", "kit", "io"},
-    "src/app": {"scene", "loader", "geometry", "kit", "render", "platform", "io"},
-    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "model", "io"},
-    # The page's module is built for the browser: the core and the kit only.
-    "web": {"scene", "loader", "geometry", "kit", "render", "io"},
+    "src/app": {"scene", "loader", "geometry", "kit", "render", "model", "view", "platform", "io"},
+    "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "model", "view", "io"},
+    # The page's module is built for the browser: the view, the core and the
+    # kit only.
+    "web": {"scene", "loader", "geometry", "kit", "render", "view", "io"},
 }
 
 # Headers of outside libraries, and the one back end that may include each.
@@ -46,6 +49,9 @@ LIBRARIES = {
     r"meshoptimizer\.h": "src/platform/meshopt",
     r"emscripten[./]": "web",
     r"GL/": "src/platform/osmesa",
+    r"webp/": "src/platform/webp",
+    r"lib(avcodec|avformat|avutil|swscale)/": "src/platform/video",
+    r"stb(/|_image)": "src/platform/stb",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
