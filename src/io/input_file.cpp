@@ -133,6 +133,18 @@ int64_t InputFile::Read(void* buffer, int64_t size) {
   }
 }
 
+bool InputFile::Rewind() {
+  if (fd_ < 0) return false;
+  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    error_ = std::strerror(errno);
+    status_ = kSystem;
+    return false;
+  }
+  read_ = 0;
+  grew_ = false;
+  return true;
+}
+
 bool InputFile::ReadAll(std::vector<unsigned char>* bytes) {
   bytes->clear();
   // The size at opening is a good first guess; the file may have changed.

@@ -39,6 +39,9 @@ class InputFile {
   int64_t Read(void* buffer, int64_t size);
   // Reads up to the end of the file, or the limit.
   bool ReadAll(std::vector<unsigned char>* bytes);
+  // Goes back to the first byte, so that the file opened once can be read
+  // again; false with Error() set when the system refuses.
+  bool Rewind();
 
   bool IsOpen() const { return fd_ >= 0; }
   Status GetStatus() const { return status_; }

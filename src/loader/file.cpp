@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "loader/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ bool FileQF::Load(const char* name) {
   loadStatus = kNotLoaded;
   loadError.clear();
   texelBytes = 0;
+  texelFiles.Clear();
   if (name == nullptr || !stream->Open(name, limits.sceneBytes)) {
     loadStatus = kCannotOpen;
     loadError = name == nullptr ? std::string(std::strerror(ENOENT))
@@ -111,6 +113,7 @@ bool FileQF::Load(const char* name) {
     }
   }
   stream->Close();
+  texelFiles.CloseAll();
   return loadStatus == kLoaded;
 }
 
@@ -524,6 +527,7 @@ void FileQF::TexturePrefix() {
   if (!ReadText(name)) return Abandon();
   if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
   const std::string path = TexelPath(texelFolder, name);
+  TexelFileQF& named = texelFiles.Named(name, path, line);
 
   const int32_t width = texture->width;
   const int32_t height = texture->height;
@@ -536,10 +540,14 @@ void FileQF::TexturePrefix() {
     return TellTexels(NoteQF::kTexelsOverBudget, name, path, "", width, height, held, limits.texelBudget);
   }
 
-  io::InputFile file;
-  if (!file.Open(path.c_str())) {
-    return TellTexels(NoteQF::kTexelsMissing, name, path, file.Error().c_str());
+  std::string error;
+  io::InputFile* file = texelFiles.Open(path, &error);
+  if (file == nullptr) {
+    if (!named.opened) named.error = error;
+    return TellTexels(NoteQF::kTexelsMissing, name, path, error.c_str());
   }
+  named.opened = true;
+  named.error.clear();
   // A count of 0 or less attaches an empty buffer in place of any earlier one.
   texelBytes -= texture->pixelCount;
   try {
@@ -549,16 +557,17 @@ void FileQF::TexturePrefix() {
   }
   texelBytes += texture->pixelCount;
   Tell(NoteQF::kCarried, name, count);
-  if (count > 0) ReadTexels(file, path, name, count);
+  if (count > 0) named.bytesRead = std::max<int64_t>(named.bytesRead, ReadTexels(*file, path, name, count));
 }
 
-void FileQF::ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count) {
+int32_t FileQF::ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count) {
   int32_t got = 0;
   while (got < count) {
     const int64_t read = file.Read(texture->pixels + got, count - got);
     if (read < 0) {
       texture->pixels[got] = kEndOfFileTexel;
-      return TellTexels(NoteQF::kTexelsUnreadable, name, path, file.Error().c_str(), got, count);
+      TellTexels(NoteQF::kTexelsUnreadable, name, path, file.Error().c_str(), got, count);
+      return got;
     }
     if (read == 0) break;
     got += static_cast<int32_t>(read);
@@ -567,6 +576,7 @@ void FileQF::ReadTexels(io::InputFile& file, const std::string& path, const char
     texture->pixels[got] = kEndOfFileTexel;
     TellTexels(NoteQF::kTexelsShort, name, path, "", got, count);
   }
+  return got;
 }
 
 void FileQF::End() {

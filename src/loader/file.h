@@ -9,6 +9,7 @@
 #include "loader/listener.h"
 #include "loader/lookup_index.h"
 #include "loader/stream.h"
+#include "loader/texel_files.h"
 #include "scene/data.h"
 
 // The scene registry extended by a reader for the scene file: Load reads one
@@ -101,6 +102,9 @@ class FileQF : public DataQF {
   // Bytes of texels this load has attached, counted against
   // limits.texelBudget.
   int64_t texelBytes = 0;
+  // The texel files the scene names, as this load found them
+  // (texelFiles.List()); each is opened once for the whole load.
+  TexelFilesQF texelFiles;
 
  private:
   // The reading primitives. Each returns false when its read fails: no
@@ -124,7 +128,8 @@ class FileQF : public DataQF {
   // The bytes the last getline stored (its count without the delimiter).
   std::streamsize Stored() const;
   // Reads the texel file into the texture's new buffer of count bytes.
-  void ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count);
+  // Returns the bytes read.
+  int32_t ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count);
   // Ends the load before the end of the file.
   void Stop(LoadStatus status, const std::string& why);
   // The stream failed before the end of the file.
