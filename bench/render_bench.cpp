@@ -8,10 +8,11 @@
 #include <memory>
 
 #include "kit/bitmap.h"
-#include "render/frame_composer.h"
-#include "render/startup.h"
 #include "render/texture_fill.h"
 #include "synthetic_scene.h"
+#include "view/bitmap_screen.h"
+#include "view/scene_view.h"
+#include "view/startup.h"
 
 namespace {
 
@@ -34,27 +35,23 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMicrosecond);
 
-// The demo's whole turn as the page runs it (FrameComposerQF: turn, restore,
-// render, compose, copy) over a plain background: the native half of the
-// page's cost (scripts/bench-web runs the same turns in the browser build
-// under Node and prints the ratio). 3600 turns: ten full cycles of angles.
+// The demo's whole turn as the page runs it (SceneViewQF: turn, restore,
+// render, compose, copy to a bitmap screen) over a plain background: the
+// native half of the page's cost (scripts/bench-web runs the same turns in
+// the browser build under Node and prints the ratio). 3600 turns: ten full
+// cycles of angles.
 void BM_DemoTurn(benchmark::State& state) {
-  char before[4096];
-  if (getcwd(before, sizeof before) == nullptr || chdir(QF_ASSETS) != 0) {
-    state.SkipWithError("cannot enter the demo's folder");
-    return;
-  }
-  FrameComposerQF composer(startup::kSurfaceWidth, startup::kSurfaceHeight, nullptr);
-  const bool loaded = composer.Renderer().Load(startup::kSceneFile);
-  static_cast<void>(chdir(before));
-  LatticeQF* lattice = loaded ? startup::PlaceScene(composer.Renderer()) : nullptr;
-  if (lattice == nullptr) {
+  ViewSettingsQF settings;
+  settings.scene = std::string(QF_ASSETS) + "/" + startup::kSceneFile;
+  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, settings, nullptr, nullptr);
+  if (!view.LoadFailure().empty() || view.Turning().empty()) {
     state.SkipWithError("cannot load the demo");
     return;
   }
+  BitmapScreenQF screen(startup::kSurfaceWidth, startup::kSurfaceHeight);
+  screen.Paint(view.Composer().Background());
   for (auto _ : state) {
-    startup::TurnLattice(lattice);
-    composer.Frame();
+    view.Turn(ViewRequestsQF(), &screen.View());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

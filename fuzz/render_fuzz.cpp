@@ -11,8 +11,8 @@
 #include <string>
 
 #include "render/render.h"
-#include "render/startup.h"
 #include "scene_input.h"
+#include "view/startup.h"
 
 namespace {
 

@@ -14,13 +14,10 @@
 #include "app/limit_options.h"
 #include "app/view_options.h"
 #include "command.h"
-#include "io/input_file.h"
 #include "io/interrupt.h"
 #include "loader/load_messages.h"
-#include "render/placement.h"
-#include "render/render.h"
-#include "render/startup.h"
 #include "scene_tools.h"
+#include "view/scene_view.h"
 
 namespace {
 
@@ -80,48 +77,39 @@ double Milliseconds(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
-int CountTriangles(const RenderQF& renderer) {
-  int count = 0;
-  for (const Entry<TriangleQF>* node = renderer.triangles; node != nullptr; node = node->next) ++count;
-  return count;
-}
-
 int RunBench(const BenchOptions& options) {
-  const std::string scene = options.scene.empty() ? DemoFile(startup::kSceneFile) : options.scene;
-  io::InputFile check;
-  if (!check.Open(scene.c_str(), options.limits.sceneBytes)) {
-    std::cerr << kProgram << ": " << scene << ": cannot read the scene file: " << SceneOpenError(check)
-              << '\n';
+  // The start-up placement; "Tazu" turns as in the viewer, or every lattice
+  // of a scene without one. Each frame makes the surface and the
+  // rectangles; nothing is composed.
+  ViewSettingsQF settings;
+  settings.scene = options.scene.empty() ? DemoFile(startup::kSceneFile) : options.scene;
+  settings.limits = options.limits;
+  settings.threads = options.threads;
+  settings.chooseTurning = true;
+  settings.compose = false;
+  const std::string& scene = settings.scene;
+  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, settings, nullptr,
+                   std::make_unique<LoadReportQF>("qf bench: ", scene, std::cerr));
+  RenderQF& renderer = view.Renderer();
+  if (renderer.loadStatus == FileQF::kNotLoaded) {
+    // Memory ran out outside the loader's own steps.
+    std::cerr << kProgram << ": out of memory\n";
     return 2;
   }
-  check.Close();
-
-  const BRect frame(0, 0, startup::kSurfaceWidth - 1, startup::kSurfaceHeight - 1);
-  BBitmap bitmap(frame, B_CMAP8, true, true);
-  RenderQF renderer(frame, "RenderQF", &bitmap);
-  LoadReportQF report("qf bench: ", scene, std::cerr);
-  renderer.listener = &report;
-  renderer.limits = options.limits;
-  if (!LoadSceneFile(renderer, scene.c_str())) {
+  if (renderer.loadStatus != FileQF::kLoaded) {
     std::cerr << kProgram << ": " << scene << ": " << SceneLoadError(renderer) << '\n';
     return 2;
   }
-  renderer.listener = nullptr;
-  renderer.SetThreads(options.threads);
-
-  // The start-up placement; "Tazu" turns as in the viewer, or every lattice
-  // of a scene without one.
-  startup::PlaceScene(renderer);
-  const std::vector<LatticeQF*> turning = placement::TurningLattices(renderer, "");
+  FrameComposerQF& frame = view.Composer();
   const auto turn = [&] {
-    for (LatticeQF* lattice : turning) startup::TurnLattice(lattice);
-    startup::BoundLattices(renderer);
+    view.TurnLattices();
+    frame.Refresh();
   };
 
   // The first frame sorts the scene from its file order; it is timed alone.
   const Clock::time_point firstStart = Clock::now();
   turn();
-  renderer.Render();
+  frame.RenderSurface();
   const Clock::duration first = Clock::now() - firstStart;
 
   StageTimes times;
@@ -139,7 +127,7 @@ int RunBench(const BenchOptions& options) {
     times.last = Clock::now();
     turn();
     times.End(kTurnRow);
-    renderer.Render();
+    frame.RenderSurface();
     ++turns;
   }
   renderer.stageClock = nullptr;
@@ -147,8 +135,8 @@ int RunBench(const BenchOptions& options) {
   const double total = Milliseconds(times.Total());
   const double perTurn = total / turns;
   std::printf("scene %s\n", Escaped(scene).c_str());
-  std::printf("triangles %d, lattices turning %zu, surface %d x %d, threads %d\n", CountTriangles(renderer),
-              turning.size(), startup::kSurfaceWidth, startup::kSurfaceHeight, renderer.Threads());
+  std::printf("triangles %d, lattices turning %zu, surface %d x %d, threads %d\n", view.Triangles(),
+              view.Turning().size(), startup::kSurfaceWidth, startup::kSurfaceHeight, renderer.Threads());
   std::printf("first turn %.3f ms\n", Milliseconds(first));
   std::printf("%d turns in %.3f s: %.1f turns per second, %.4f ms a turn\n", turns, total / 1000.0,
               perTurn > 0 ? 1000.0 / perTurn : 0.0, perTurn);

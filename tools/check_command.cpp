@@ -20,8 +20,8 @@
 #include "io/interrupt.h"
 #include "loader/listener.h"
 #include "loader/load_messages.h"
-#include "render/startup.h"
 #include "scene/lattice.h"
+#include "scene/lattice_name.h"
 #include "scene/mesh.h"
 #include "scene_tools.h"
 
@@ -145,9 +145,9 @@ class Checker : public ListenerQF {
                        std::to_string(t->pointCount) + " points");
       }
     }
-    if (scene.FindLattice(startup::kAnimatedLattice) == nullptr) {
+    if (scene.FindLattice(kTurningLatticeName) == nullptr) {
       Warn(1,
-           std::string("no lattice named \"") + startup::kAnimatedLattice +
+           std::string("no lattice named \"") + kTurningLatticeName +
                "\": `quillfen SCENE` turns every lattice, `quillfen --scene` and the demo's placement none");
     }
     if (maxWarnings > 0 && count > maxWarnings) {

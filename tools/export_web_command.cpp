@@ -10,7 +10,6 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -21,7 +20,6 @@
 #include "io/output_file.h"
 #include "loader/file.h"
 #include "loader/limits.h"
-#include "loader/listener.h"
 #include "platform/translation/translation_utils.h"
 #include "scene_tools.h"
 
@@ -52,23 +50,6 @@ struct ExportOptions {
   bool noFit = false;
   std::string site = QF_WEB_SITE_DEFAULT;
   LoadLimitsQF limits;
-};
-
-// The texel files a scene names, as its loader reads them: the name of
-// every "Prefix:" the loader carried out or could not open.
-class TexelNamesQF : public ListenerQF {
- public:
-  void Note(const NoteQF& note) override {
-    if (std::string(note.keyword) != "Prefix:") return;
-    if (note.kind == NoteQF::kCarried) found.push_back({note.text, note.line});
-    if (note.kind == NoteQF::kTexelsMissing) missing.push_back({note.text, note.line});
-  }
-  struct Named {
-    std::string name;
-    int64_t line;
-  };
-  std::vector<Named> found;
-  std::vector<Named> missing;
 };
 
 // A name that stays inside the folder it is relative to: not absolute, no
@@ -134,8 +115,6 @@ int RunExport(const ExportOptions& options) {
   // texel files it reads.
   FileQF scene;
   scene.limits = options.limits;
-  TexelNamesQF texels;
-  scene.listener = &texels;
   if (!LoadSceneFile(scene, options.scene.c_str())) return Fail(options.scene, SceneLoadError(scene));
   std::string error;
   const fs::path sceneFolder = fs::path(options.scene).parent_path();
@@ -143,18 +122,19 @@ int RunExport(const ExportOptions& options) {
 
   std::vector<Copy> copies;
   copies.push_back({options.scene, sceneName, "the scene file", {}});
-  std::set<std::string> named;
-  for (const TexelNamesQF::Named& texel : texels.found) {
+  // The texel files the scene reads, and those it names that cannot be
+  // opened: the page fetches both beside the scene.
+  for (const TexelFileQF& texel : scene.texelFiles.List()) {
+    if (!texel.opened) continue;
     if (!StaysInside(texel.name)) {
       return Fail(options.scene + ':' + std::to_string(texel.line),
                   "the texel file \"" + texel.name +
                       "\" is outside the scene's folder; a page cannot fetch it beside the scene");
     }
-    if (named.insert(texel.name).second) {
-      copies.push_back({(sceneFolder / texel.name).string(), texel.name, "a texel file", {}});
-    }
+    copies.push_back({(sceneFolder / texel.name).string(), texel.name, "a texel file", {}});
   }
-  for (const TexelNamesQF::Named& texel : texels.missing) {
+  for (const TexelFileQF& texel : scene.texelFiles.List()) {
+    if (texel.opened || texel.error.empty()) continue;
     std::cerr << "qf export-web: " << options.scene << ':' << texel.line
               << ": warning: cannot open the texel file \"" << texel.name << "\"; the page will say so\n";
   }

@@ -12,20 +12,18 @@
 #include <memory>
 #include <string>
 
+#include "app/app_window.h"
 #include "app/headless_viewer.h"
 #include "app/limit_options.h"
-#include "app/texel_files.h"
 #include "app/view_options.h"
 #include "command.h"
-#include "io/input_file.h"
 #include "io/interrupt.h"
 #include "io/output_file.h"
 #include "loader/load_messages.h"
 #include "platform/gif/gif_animation.h"
 #include "platform/png/png_writer.h"
-#include "render/render.h"
-#include "render/startup.h"
 #include "scene_tools.h"
+#include "view/scene_view.h"
 
 namespace {
 
@@ -156,10 +154,11 @@ int Interrupted() {
 
 // The whole view on the headless display: the PNG after --turns turns, and
 // an animation of --frames turns from there.
-int RunView(const RenderOptions& options, const ViewQF::Settings& settings, int turns) {
-  HeadlessViewerQF viewer(settings);
+int RunView(const RenderOptions& options, const ViewQF::Settings& settings,
+            std::unique_ptr<SceneViewQF> scene, int turns) {
+  HeadlessViewerQF viewer(settings, std::move(scene));
   // The view has said why; a picture of what it could not load is no success.
-  if (!viewer.view->LoadFailure().empty()) return 2;
+  if (!viewer.View().LoadFailure().empty()) return 2;
   const bool animation = !options.gif.empty() || !options.pngSequence.empty();
   const int last = animation ? turns + options.frames - 1 : turns;
   const BBitmap& screen = viewer.Screen();
@@ -197,7 +196,46 @@ int RunView(const RenderOptions& options, const ViewQF::Settings& settings, int 
   }
   RenderOptions rest = options;
   rest.png.clear();
-  return WriteOutputs(rest, nullptr, *viewer.view->renderBitmap, *viewer.view->renderer);
+  SceneViewQF& shown = viewer.View().Scene();
+  return WriteOutputs(rest, nullptr, shown.Composer().Surface(), shown.Renderer());
+}
+
+// The surface and the rectangles alone: the view's turns without a picture,
+// so no background is read and nothing is composed.
+int RunSurface(const RenderOptions& options, SceneViewQF& view, const LoadReportQF& report, int turns) {
+  RenderQF& renderer = view.Renderer();
+  if (renderer.loadStatus != FileQF::kLoaded) {
+    // Memory that ran out outside the loader's own steps leaves no status.
+    if (renderer.loadStatus == FileQF::kNotLoaded) {
+      std::cerr << kProgram << ": out of memory\n";
+    } else {
+      Say(view.Settings().scene, SceneLoadError(renderer));
+    }
+    return 2;
+  }
+  if (view.Turning().empty()) {
+    const ViewSettingsQF& settings = view.Settings();
+    const std::string name = settings.turn.empty() ? std::string(kTurningLatticeName) : settings.turn;
+    const std::string why = report.WhyNoLattice(renderer, name.c_str());
+    Say(settings.scene,
+        "warning: no lattice named \"" + name + "\"; nothing turns" + (why.empty() ? "" : " (" + why + ")"));
+  }
+  Progress progress(turns);
+  for (int turn = 1; turn <= turns; ++turn) {
+    if (!progress.Next(turn)) return Interrupted();
+    view.Turn(ViewRequestsQF(), nullptr);
+  }
+  return WriteOutputs(options, nullptr, view.Composer().Surface(), renderer);
+}
+
+// The texel files the scene names are read too: none may be written over.
+bool TexelFilesClash(io::RunFiles& files, const SceneViewQF& view) {
+  for (const TexelFileQF& texels : view.TexelFiles())
+    files.AddInput(texels.path, "a texel file of the scene");
+  const std::string clash = files.Clash();
+  if (clash.empty()) return false;
+  std::cerr << kProgram << ": " << clash << '\n';
+  return true;
 }
 
 int RunRender(RenderOptions& options) {
@@ -232,7 +270,7 @@ int RunRender(RenderOptions& options) {
   }
 
   io::RunFiles files;
-  files.AddInput(settings.scene, "the scene file");
+  files.AddInput(settings.view.scene, "the scene file");
   if (picture && !settings.background.empty()) files.AddInput(settings.background, "the background");
   if (!options.png.empty()) files.AddOutput(options.png, "the PNG");
   if (!options.surface.empty()) files.AddOutput(options.surface, "the surface");
@@ -246,52 +284,28 @@ int RunRender(RenderOptions& options) {
     return 2;
   }
 
-  io::InputFile check;
-  if (!check.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
-    Say(settings.scene, "cannot read the scene file: " + SceneOpenError(check));
+  if (!picture) {
+    // The scene is read once; its notes say what hides a missing lattice.
+    ViewSettingsQF surfaceOnly = settings.view;
+    surfaceOnly.compose = false;
+    auto report = std::make_unique<LoadReportQF>("qf render: ", settings.view.scene, std::cerr);
+    const LoadReportQF& notes = *report;
+    SceneViewQF view(WindQF::kSurfaceWidth, WindQF::kSurfaceHeight, surfaceOnly, nullptr, std::move(report));
+    if (view.Renderer().loadStatus == FileQF::kCannotOpen) {
+      Say(settings.view.scene, SceneLoadError(view.Renderer()));
+      return 2;
+    }
+    if (TexelFilesClash(files, view)) return 2;
+    return RunSurface(options, view, notes, turns);
+  }
+  std::unique_ptr<SceneViewQF> view =
+      ViewQF::OpenSceneView(settings, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
+  if (view->Renderer().loadStatus == FileQF::kCannotOpen) {
+    Say(settings.view.scene, SceneLoadError(view->Renderer()));
     return 2;
   }
-  check.Close();
-  // The texel files the scene names are read too: none may be written over.
-  for (const std::string& texels : TexelFilesOf(settings.scene))
-    files.AddInput(texels, "a texel file of the scene");
-  if (const std::string clash = files.Clash(); !clash.empty()) {
-    std::cerr << kProgram << ": " << clash << '\n';
-    return 2;
-  }
-
-  if (picture) return RunView(options, settings, turns);
-
-  constexpr int kWidth = startup::kSurfaceWidth;
-  constexpr int kHeight = startup::kSurfaceHeight;
-  const BRect frame(0, 0, kWidth - 1, kHeight - 1);
-  BBitmap bitmap(frame, B_CMAP8, true, true);
-  RenderQF renderer(frame, "RenderQF", &bitmap);
-  renderer.SetThreads(settings.threads);
-  LoadReportQF report("qf render: ", settings.scene, std::cerr);
-  renderer.listener = &report;
-  renderer.limits = settings.limits;
-  if (!LoadSceneFile(renderer, settings.scene.c_str())) {
-    const std::string why = SceneLoadError(renderer);
-    Say(settings.scene, why);
-    return 2;
-  }
-  renderer.listener = nullptr;
-  const std::vector<LatticeQF*> turning = ViewQF::Place(settings, renderer);
-  if (turning.empty()) {
-    const std::string name = settings.turn.empty() ? std::string(startup::kAnimatedLattice) : settings.turn;
-    const std::string why = report.WhyNoLattice(renderer, name.c_str());
-    Say(settings.scene,
-        "warning: no lattice named \"" + name + "\"; nothing turns" + (why.empty() ? "" : " (" + why + ")"));
-  }
-  Progress progress(turns);
-  for (int turn = 1; turn <= turns; ++turn) {
-    if (!progress.Next(turn)) return Interrupted();
-    ViewQF::TurnAll(settings, turning);
-    startup::BoundLattices(renderer);
-    renderer.Render();
-  }
-  return WriteOutputs(options, nullptr, bitmap, renderer);
+  if (TexelFilesClash(files, *view)) return 2;
+  return RunView(options, settings, std::move(view), turns);
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The page's side of QuillFen: exported functions over the core and the kit
-// that web/quillfen.js calls. The page owns the canvas, the clock, the keys
-// and the pointer, fetches the files into the module's file system and
-// decodes the background; here the scene is loaded, turned and composed
-// exactly as the desktop view does it (FrameComposerQF), and the screen is
-// handed back as RGBA bytes for the canvas.
+// The page's side of QuillFen: the calls web/quillfen.js makes, over the
+// view (view/scene_view.h) that the desktop's window runs too. The page owns
+// the canvas, the clock, the keys and the pointer, fetches the files into
+// the module's file system and decodes the background; the view loads,
+// places, turns and composes the scene, and its screen is handed back as
+// RGBA bytes for the canvas.
 //
 // Single-threaded: nothing here starts a thread, so the kit's locks are
 // never contended and the page needs no isolation headers to run.
 #include <emscripten/emscripten.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -20,47 +18,31 @@
 #include <string>
 #include <vector>
 
-#include "kit/color_map.h"
 #include "kit/draw_bitmap.h"
+#include "loader/file.h"
 #include "loader/load_messages.h"
 #include "loader/scene_path.h"
-#include "render/frame_composer.h"
-#include "render/placement.h"
-#include "render/startup.h"
-#include "scene/lattice.h"
+#include "view/bitmap_screen.h"
+#include "view/scene_view.h"
 
 namespace {
 
 constexpr int32_t kWidth = startup::kSurfaceWidth;
 constexpr int32_t kHeight = startup::kSurfaceHeight;
-
-// Each zoom step brings the scene this much nearer (or, out, farther), as
-// on the desktop.
-constexpr double kZoomStep = 0.9;
-constexpr double kNearest = 150.0;
-constexpr double kFarthest = 30000.0;
-// The most pixels a background may have, as on the desktop.
-constexpr int64_t kMaxBackgroundPixels = int64_t{1} << 26;
+constexpr const char* kPrefix = "quillfen: ";
 
 struct PageQF {
   std::unique_ptr<BBitmap> background;  // the page's decoded background, kept across loads
-  std::unique_ptr<FrameComposerQF> composer;
-  std::vector<LatticeQF*> turning;
-  // How the scene is placed and turned, as the desktop's settings say it.
-  bool fit = false;
-  bool chooseTurning = false;
-  std::string turn;
-  Coord spin[3] = {1, 2, 1};
-  // What a restart goes back to, and how far the view looks, for zooming.
-  std::vector<Coord> startAngles;
-  Coord startDepth = 0;
-  double distance = 0;
-  double startDistance = 0;
+  std::unique_ptr<SceneViewQF> view;
+  std::unique_ptr<BitmapScreenQF> screen;
+  std::string shown;         // the scene's name in messages
+  int pauseAfter = 0;        // turns before the next scene opened pauses
+  AppliedQF pending;         // requests applied since the last turn
+  bool waiting = false;      // paused since the last turn: a request turns at once
+  std::ostringstream notes;  // what the loads keep out, as the view's listener writes it
   std::vector<uint8_t> canvas = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
   std::string messages;
   std::string texelNames;
-  int32_t turns = 0;        // since opening or the last restart
-  bool freshScene = false;  // reloaded: the next turn draws two frames
 };
 
 PageQF& Page() {
@@ -68,37 +50,48 @@ PageQF& Page() {
   return page;
 }
 
-// Loads the scene at path from its own folder, so that messages name its
-// texel files as the page's user knows them (as when qf runs in the
-// scene's folder), not by the module's file system.
-bool LoadInFolder(FileQF& scene, const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return LoadSceneFile(scene, path.c_str());
-  char before[1024];
-  if (getcwd(before, sizeof before) == nullptr) std::strcpy(before, "/");
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  if (chdir(folder.c_str()) != 0) return LoadSceneFile(scene, path.c_str());
-  const bool loaded = LoadSceneFile(scene, path.c_str() + slash + 1);
-  static_cast<void>(chdir(before));
-  return loaded;
-}
-
-// Names the texel files a scene reads, as its loader reads them.
-class TexelNamesQF : public ListenerQF {
+// The current directory moved to a scene's folder for the scope, so that a
+// load names the scene's texel files as the page's user knows them (as when
+// qf runs in the scene's folder), not by the module's file system.
+class InFolderQF {
  public:
-  void Note(const NoteQF& note) override {
-    const bool prefix = std::strcmp(note.keyword, "Prefix:") == 0;
-    if (prefix && (note.kind == NoteQF::kCarried || note.kind == NoteQF::kTexelsMissing)) {
-      names += note.text;
-      names += '\n';
-    }
+  explicit InFolderQF(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    name_ = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (slash == std::string::npos) return;
+    if (getcwd(before_, sizeof before_) == nullptr) std::strcpy(before_, "/");
+    moved_ = chdir(slash == 0 ? "/" : path.substr(0, slash).c_str()) == 0;
+    if (!moved_) name_ = path;
   }
-  std::string names;
+  ~InFolderQF() {
+    if (moved_) static_cast<void>(chdir(before_));
+  }
+  InFolderQF(const InFolderQF&) = delete;
+  InFolderQF& operator=(const InFolderQF&) = delete;
+  // The scene's path from there.
+  const std::string& Name() const { return name_; }
+
+ private:
+  char before_[1024] = {};
+  bool moved_ = false;
+  std::string name_;
 };
 
+void Say(PageQF& page, const std::string& message) {
+  page.messages += kPrefix + page.shown + ": " + message + '\n';
+}
+
+// What the view's listener wrote since the last call, onto the messages.
+void TakeNotes(PageQF& page) {
+  page.messages += page.notes.str();
+  page.notes.str("");
+}
+
 // The screen's 32-bit words (0xAARRGGBB) as the canvas's R, G, B, A bytes.
-void ScreenToCanvas(const BBitmap& screen, uint8_t* out) {
+void ScreenToCanvas(PageQF& page) {
+  const BBitmap& screen = page.screen->Pixels();
   const auto* rows = static_cast<const uint8_t*>(screen.Bits());
+  uint8_t* out = page.canvas.data();
   for (int32_t y = 0; y < screen.PixelHeight(); ++y) {
     const uint8_t* in = rows + static_cast<size_t>(y) * screen.BytesPerRow();
     for (int32_t x = 0; x < screen.PixelWidth(); ++x, in += 4, out += 4) {
@@ -112,72 +105,16 @@ void ScreenToCanvas(const BBitmap& screen, uint8_t* out) {
   }
 }
 
-// A frame composes the rectangles of the frame before it: a new scene has
-// none yet, and a still one that moved has the old ones, so the desktop
-// view draws two frames then.
-void Frames(PageQF& page, int count) {
-  for (int i = 0; i < count; ++i) page.composer->Frame();
-  page.freshScene = false;
-}
-
-void TurnLattices(PageQF& page) {
-  for (LatticeQF* lattice : page.turning) lattice->Rotate(page.spin[0], page.spin[1], page.spin[2]);
-}
-
-// Why a load failed, as the desktop says it.
-std::string LoadFailure(const FileQF& scene) {
-  if (scene.loadStatus == FileQF::kCannotOpen) return "cannot read the scene file: " + scene.loadError;
-  return "cannot read the scene file to its end: " + scene.loadError;
-}
-
-// Loads path into renderer with its texel files found beside it (as every
-// program finds them), and keeps the notes of what the load kept out - texel
-// files that cannot be read, limits hit - in the words qf render and the
-// viewer use.
-bool LoadAndSay(PageQF& page, RenderQF& renderer, const char* path, const char* shown) {
-  std::ostringstream notes;
-  LoadNoteWriterQF writer("quillfen: ", shown, notes);
-  renderer.listener = &writer;
-  const bool loaded = LoadInFolder(renderer, path);
-  renderer.listener = nullptr;
-  page.messages += notes.str();
-  return loaded;
-}
-
-// The desktop view's placement (ViewQF::Place): the demo's rule turns
-// "Tazu" alone after the start-up placement; a chosen turn may be fitted.
-std::vector<LatticeQF*> Place(const PageQF& page, RenderQF& renderer) {
-  std::vector<LatticeQF*> turning;
-  if (!page.chooseTurning) {
-    if (LatticeQF* tazu = startup::PlaceScene(renderer)) turning.push_back(tazu);
-    return turning;
-  }
-  turning = placement::TurningLattices(renderer, page.turn);
-  if (page.fit) {
-    placement::FitScene(renderer, turning);
-  } else {
-    startup::PlaceScene(renderer);
-  }
-  return turning;
-}
-
-void SayNothingTurns(PageQF& page, const std::vector<LatticeQF*>& turning, const RenderQF& renderer,
-                     const char* shown) {
-  if (!turning.empty() || renderer.lattices == nullptr) return;
-  page.messages += std::string("quillfen: ") + shown + ": warning: no lattice named \"" +
-                   (page.turn.empty() ? std::string(startup::kAnimatedLattice) : page.turn) +
-                   "\"; nothing turns\n";
-}
-
-// What a restart goes back to, taken once the scene is placed.
-void Started(PageQF& page) {
-  const RenderQF& renderer = page.composer->Renderer();
-  page.startAngles.clear();
-  for (const LatticeQF* l : page.turning)
-    page.startAngles.insert(page.startAngles.end(), {l->angleX, l->angleY, l->angleZ});
-  page.startDepth = renderer.origin->wz;
-  page.distance = page.fit ? placement::kFitDistance : std::max<double>(renderer.origin->wz, 1000.0);
-  page.startDistance = page.distance;
+// The rest of the turn for what was applied, and the canvas when a frame
+// was drawn; 1 when one was, 0 when not.
+int32_t Advance(PageQF& page) {
+  const AppliedQF applied = page.pending;
+  page.pending = AppliedQF();
+  const TurnResultQF done = page.view->Advance(applied, &page.screen->View());
+  page.waiting = page.view->Paused();
+  if (done.frames == 0) return 0;
+  ScreenToCanvas(page);
+  return 1;
 }
 
 std::unique_ptr<BBitmap> CopyOf(const BBitmap* image) {
@@ -198,7 +135,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE uint8_t* qf_background_pixels(int32_t width, int32_t height) {
   PageQF& page = Page();
   page.background.reset();
-  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxBackgroundPixels) return nullptr;
+  if (width <= 0 || height <= 0 || int64_t{width} * height > LoadLimitsQF::kBackgroundPixels) return nullptr;
   page.background = std::make_unique<BBitmap>(
       BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32);
   if (!page.background->IsValid()) {
@@ -206,6 +143,11 @@ EMSCRIPTEN_KEEPALIVE uint8_t* qf_background_pixels(int32_t width, int32_t height
     return nullptr;
   }
   return static_cast<uint8_t*>(page.background->Bits());
+}
+
+// The desktop's limit on a background's pixels, for the page's message.
+EMSCRIPTEN_KEEPALIVE double qf_background_pixel_limit() {
+  return static_cast<double>(LoadLimitsQF::kBackgroundPixels);
 }
 
 // R, G, B, A bytes become 32-bit words: B, G, R, A in memory, alpha 255.
@@ -227,6 +169,11 @@ EMSCRIPTEN_KEEPALIVE void qf_background_none() {
   Page().background.reset();
 }
 
+// The plain colour, 0xRRGGBB, that the page shows when it has no background.
+EMSCRIPTEN_KEEPALIVE int32_t qf_plain_color() {
+  return static_cast<int32_t>(kPlainBackground & 0xffffff);
+}
+
 // A plain background of the colour 0xRRGGBB (the desktop's
 // --background-color).
 EMSCRIPTEN_KEEPALIVE void qf_background_color(int32_t rgb) {
@@ -238,15 +185,30 @@ EMSCRIPTEN_KEEPALIVE void qf_background_color(int32_t rgb) {
              PackRgb32((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff));
 }
 
-// The texel files the scene at path names, one a line, relative to its
-// folder; the page fetches them beside the scene before qf_open.
+// The texel files the scene at path names, one a line, each once,
+// relative to its folder; the page fetches them beside the scene before
+// qf_open.
 EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
+  PageQF& page = Page();
   FileQF scene;
-  TexelNamesQF names;
-  scene.listener = &names;
-  LoadInFolder(scene, path);
-  Page().texelNames = names.names;
-  return Page().texelNames.c_str();
+  {
+    const InFolderQF folder(path);
+    LoadSceneFile(scene, folder.Name().c_str());
+  }
+  page.texelNames.clear();
+  for (const TexelFileQF& texels : scene.texelFiles.List()) {
+    if (!texels.opened && texels.error.empty()) continue;  // kept out by a limit: never read
+    page.texelNames += texels.name;
+    page.texelNames += '\n';
+  }
+  return page.texelNames.c_str();
+}
+
+// The next scene opened pauses by itself after this many turns (?paused=1
+// asks for 2, as the desktop's --paused); 0 never. Only the next one: a
+// scene opened after it keeps the pause of the one it replaces.
+EMSCRIPTEN_KEEPALIVE void qf_pause_after(int32_t turns) {
+  Page().pauseAfter = turns;
 }
 
 // Loads the scene at path (shown as `shown` in messages) and places it as
@@ -259,146 +221,137 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
 EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_t fit, int32_t chooseTurning,
                                      const char* turn, int32_t ax, int32_t ay, int32_t az) {
   PageQF& page = Page();
-  page.composer = std::make_unique<FrameComposerQF>(kWidth, kHeight, CopyOf(page.background.get()));
-  page.fit = fit != 0;
-  page.chooseTurning = chooseTurning != 0;
-  page.turn = turn;
-  page.spin[0] = static_cast<Coord>(ax);
-  page.spin[1] = static_cast<Coord>(ay);
-  page.spin[2] = static_cast<Coord>(az);
   page.messages.clear();
-
-  RenderQF& renderer = page.composer->Renderer();
-  const bool loaded = LoadAndSay(page, renderer, path, shown);
-  if (!loaded)
-    page.messages += std::string("quillfen: ") + shown + ": " + LoadFailure(renderer) + "; nothing turns\n";
-  page.turning = Place(page, renderer);
-  SayNothingTurns(page, page.turning, renderer, shown);
-  Started(page);
-  page.turns = 0;
-  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
-  return loaded ? 0 : 1;
+  page.notes.str("");
+  page.shown = shown;
+  page.pending = AppliedQF();
+  page.waiting = false;
+  ViewSettingsQF settings;
+  settings.fit = fit != 0;
+  settings.chooseTurning = chooseTurning != 0;
+  settings.turn = turn;
+  settings.spin[0] = static_cast<Coord>(ax);
+  settings.spin[1] = static_cast<Coord>(ay);
+  settings.spin[2] = static_cast<Coord>(az);
+  // The pause asked for is the first scene's; a scene opened later (a
+  // dropped one) keeps the pause of the one it replaces.
+  settings.pauseAfter = page.pauseAfter;
+  page.pauseAfter = 0;
+  const bool paused = page.view != nullptr && page.view->Paused();
+  {
+    const InFolderQF folder(path);
+    settings.scene = folder.Name();
+    page.view = std::make_unique<SceneViewQF>(kWidth, kHeight, settings, CopyOf(page.background.get()),
+                                              std::make_unique<LoadNoteWriterQF>(kPrefix, shown, page.notes));
+  }
+  // Reloads read the scene where it now is.
+  page.view->SetScenePath(path);
+  if (paused) {
+    ViewRequestsQF pause;
+    pause.togglePause = true;
+    page.view->Apply(pause, nullptr);
+    page.waiting = true;
+  }
+  TakeNotes(page);
+  if (!page.view->LoadFailure().empty()) Say(page, page.view->LoadFailure() + "; nothing turns");
+  if (page.view->NothingTurns()) Say(page, page.view->NothingTurnsWarning());
+  page.screen = std::make_unique<BitmapScreenQF>(kWidth, kHeight);
+  page.screen->Paint(page.view->Composer().Background());
+  ScreenToCanvas(page);
+  return page.view->LoadFailure().empty() ? 0 : 1;
 }
 
-// Loads the scene at path again and shows it with the turning lattices at
-// their angles and the zoom as they were, as the desktop's reload does. A
-// scene that cannot be read or holds no triangles leaves the one shown.
-// Returns 0 when it was reloaded.
+// What the controls ask for - the pause toggled, steps, a rotation of the
+// turning lattices in degrees, zoom steps, back to the start - carried out
+// at once; the turn follows at the next qf_tick, or now when the last turn
+// left the view paused (as the desktop's paused view wakes for a request).
+// Returns 1 when a frame was drawn.
+EMSCRIPTEN_KEEPALIVE int32_t qf_request(int32_t togglePause, int32_t steps, int32_t rotateX, int32_t rotateY,
+                                        int32_t zoom, int32_t restart) {
+  PageQF& page = Page();
+  if (page.view == nullptr) return 0;
+  ViewRequestsQF asked;
+  asked.togglePause = togglePause != 0;
+  asked.steps = steps;
+  asked.rotateX = rotateX;
+  asked.rotateY = rotateY;
+  asked.zoom = zoom;
+  asked.restart = restart != 0;
+  page.pending.Add(page.view->Apply(asked, &page.screen->View()));
+  return page.waiting ? Advance(page) : 0;
+}
+
+// Loads the scene at path again (fetched anew into the module's file
+// system, shown as `shown`) and shows it with the turning lattices at their
+// angles and the zoom as they were, as the desktop's reload does; a scene
+// that cannot be read or holds no triangles leaves the one shown. As a
+// request, the frames follow at once when paused. Returns 0 when it was
+// reloaded.
 EMSCRIPTEN_KEEPALIVE int32_t qf_reload(const char* path, const char* shown) {
   PageQF& page = Page();
-  if (page.composer == nullptr) return 1;
+  if (page.view == nullptr) return 1;
   page.messages.clear();
-  std::unique_ptr<RenderQF> renderer = page.composer->NewRenderer();
-  const bool loaded = LoadAndSay(page, *renderer, path, shown);
-  if (!loaded || renderer->triangles == nullptr) {
-    page.messages += std::string("quillfen: ") + shown + ": " +
-                     (loaded ? std::string("holds no triangles") : LoadFailure(*renderer)) +
-                     "; the last good scene stays\n";
-    return 1;
+  page.shown = shown;
+  ViewRequestsQF asked;
+  asked.reload = true;
+  AppliedQF applied;
+  {
+    const InFolderQF folder(path);
+    page.view->SetScenePath(folder.Name());
+    applied = page.view->Apply(asked, &page.screen->View());
   }
-  std::vector<LatticeQF*> turning = Place(page, *renderer);
-  SayNothingTurns(page, turning, *renderer, shown);
-  std::vector<Coord> angles;
-  for (const LatticeQF* l : page.turning) angles.insert(angles.end(), {l->angleX, l->angleY, l->angleZ});
-  const double distance = page.distance;
-  page.composer->Adopt(std::move(renderer));
-  page.turning = std::move(turning);
-  Started(page);
-  for (size_t i = 0; i < page.turning.size() && 3 * i + 2 < angles.size(); ++i) {
-    page.turning[i]->angleX = angles[3 * i];
-    page.turning[i]->angleY = angles[3 * i + 1];
-    page.turning[i]->angleZ = angles[3 * i + 2];
+  page.view->SetScenePath(path);
+  TakeNotes(page);
+  if (applied.reloaded) {
+    if (page.view->NothingTurns()) Say(page, page.view->NothingTurnsWarning());
+    Say(page, "reloaded");
+  } else if (!applied.reloadFailure.empty()) {
+    Say(page, applied.reloadFailure + "; the last good scene stays");
   }
-  const auto move = static_cast<Coord>(std::lround(distance - page.distance));
-  page.composer->Renderer().MorphQF::Translate(0, 0, move);
-  page.distance += move;
-  page.composer->CopyWholeNext();
-  page.freshScene = true;
-  page.messages += std::string("quillfen: ") + shown + ": reloaded\n";
-  return 0;
+  page.pending.Add(applied);
+  if (page.waiting) Advance(page);
+  return applied.reloaded ? 0 : 1;
 }
 
-// One turn: the turning lattices turn, then restore, render, compose and
-// copy; the canvas bytes follow the screen.
+// One displayed frame's turn: what was applied since the last, then the
+// turn unless paused. Returns 1 when a frame was drawn into the canvas.
+EMSCRIPTEN_KEEPALIVE int32_t qf_tick() {
+  PageQF& page = Page();
+  if (page.view == nullptr) return 0;
+  return Advance(page);
+}
+
+// One turn whatever the pause, and the canvas after it.
 EMSCRIPTEN_KEEPALIVE void qf_turn() {
   PageQF& page = Page();
-  if (page.composer == nullptr) return;
-  TurnLattices(page);
-  Frames(page, page.freshScene ? 2 : 1);
-  ++page.turns;
-  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
-}
-
-// The frames without a turn after the pose changed while paused (a
-// rotation, a zoom, a restart or a reload): two, as the desktop view draws
-// them, so that what moved is composed where it now is.
-EMSCRIPTEN_KEEPALIVE void qf_redraw() {
-  PageQF& page = Page();
-  if (page.composer == nullptr) return;
-  Frames(page, 2);
-  ScreenToCanvas(page.composer->Screen(), page.canvas.data());
-}
-
-// The turning lattices turned by the pointer or the arrow keys, in degrees.
-EMSCRIPTEN_KEEPALIVE void qf_rotate(int32_t ax, int32_t ay) {
-  const auto degrees = [](int32_t d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
-  for (LatticeQF* lattice : Page().turning) lattice->Rotate(degrees(ax), degrees(ay), 0);
-}
-
-// The scene moved nearer (steps > 0) or farther along the view, each step
-// a tenth of the distance, within kNearest and kFarthest.
-EMSCRIPTEN_KEEPALIVE void qf_zoom(int32_t steps) {
-  PageQF& page = Page();
-  if (page.composer == nullptr) return;
-  const double to = std::clamp(page.distance * std::pow(kZoomStep, steps), kNearest, kFarthest);
-  const auto move = static_cast<Coord>(std::lround(to - page.distance));
-  if (move == 0) return;
-  page.composer->Renderer().MorphQF::Translate(0, 0, move);
-  page.distance += move;
-}
-
-// Back to the start: the turning lattices' angles, the zoom and the turn
-// count as they were after loading; the next frame redraws the whole screen.
-EMSCRIPTEN_KEEPALIVE void qf_restart() {
-  PageQF& page = Page();
-  if (page.composer == nullptr) return;
-  size_t i = 0;
-  for (LatticeQF* l : page.turning) {
-    l->angleX = page.startAngles[i++];
-    l->angleY = page.startAngles[i++];
-    l->angleZ = page.startAngles[i++];
-  }
-  RenderQF& renderer = page.composer->Renderer();
-  renderer.MorphQF::Translate(0, 0, static_cast<Coord>(page.startDepth - renderer.origin->wz));
-  page.distance = page.startDistance;
-  page.turns = 0;
-  page.composer->CopyWholeNext();
+  if (page.view == nullptr) return;
+  page.pending.steps += 1;
+  Advance(page);
 }
 
 // Runs `turns` turns without handing the canvas over: the frame's cost.
 EMSCRIPTEN_KEEPALIVE void qf_run(int32_t turns) {
   PageQF& page = Page();
-  if (page.composer == nullptr) return;
-  for (int32_t i = 0; i < turns; ++i) {
-    TurnLattices(page);
-    page.composer->Frame();
-    ++page.turns;
-  }
+  if (page.view == nullptr) return;
+  AppliedQF step;
+  step.steps = 1;
+  for (int32_t i = 0; i < turns; ++i) page.view->Advance(step, &page.screen->View());
 }
 
+EMSCRIPTEN_KEEPALIVE int32_t qf_paused() {
+  PageQF& page = Page();
+  return page.view != nullptr && page.view->Paused() ? 1 : 0;
+}
 EMSCRIPTEN_KEEPALIVE int32_t qf_triangles() {
   PageQF& page = Page();
-  int32_t count = 0;
-  if (page.composer == nullptr) return count;
-  for (const Entry<TriangleQF>* t = page.composer->Renderer().triangles; t != nullptr; t = t->next) ++count;
-  return count;
+  return page.view == nullptr ? 0 : page.view->Triangles();
 }
 EMSCRIPTEN_KEEPALIVE uint8_t* qf_canvas() {
   return Page().canvas.data();
 }
 EMSCRIPTEN_KEEPALIVE const uint8_t* qf_surface() {
   PageQF& page = Page();
-  return page.composer == nullptr ? nullptr : static_cast<const uint8_t*>(page.composer->Surface().Bits());
+  return page.view == nullptr ? nullptr : static_cast<const uint8_t*>(page.view->Composer().Surface().Bits());
 }
 EMSCRIPTEN_KEEPALIVE int32_t qf_width() {
   return kWidth;
@@ -407,7 +360,8 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_height() {
   return kHeight;
 }
 EMSCRIPTEN_KEEPALIVE int32_t qf_turns() {
-  return Page().turns;
+  PageQF& page = Page();
+  return page.view == nullptr ? 0 : static_cast<int32_t>(page.view->Turns());
 }
 EMSCRIPTEN_KEEPALIVE const char* qf_messages() {
   return Page().messages.c_str();

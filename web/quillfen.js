@@ -55,8 +55,9 @@
       note(`?spin=${params.get('spin')}: is not three whole degrees AX,AY,AZ in -359..359; turning by 1,2,1`);
     }
   }
+  const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
   // The plain colour, for no background or one that cannot be had.
-  let plainColor = 0x333366;
+  let plainColor = qf._qf_plain_color();
   if (params.has('background-color')) {
     const text = params.get('background-color');
     if (/^#?[0-9a-fA-F]{6}$/.test(text)) {
@@ -66,10 +67,8 @@
       note(`?background-color=${text}: is not #rrggbb; the plain colour stays`);
     }
   }
-  let paused = false;
-  let pauseAfter = params.get('paused') === '1' ? kPausedAfter : -1;
+  qf._qf_pause_after(params.get('paused') === '1' ? kPausedAfter : 0);
 
-  const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
   const open = qf.cwrap('qf_open', 'number',
                         ['string', 'string', 'number', 'number', 'string', 'number', 'number', 'number']);
   const reload = qf.cwrap('qf_reload', 'number', ['string', 'string']);
@@ -102,7 +101,13 @@
   }
 
   function nameOf(url) {
-    const last = decodeURIComponent(new URL(url).pathname.split('/').pop() || '');
+    const written = new URL(url).pathname.split('/').pop() || '';
+    let last = written;
+    try {
+      last = decodeURIComponent(written);
+    } catch {
+      // A malformed escape: the name as it is written.
+    }
     return last === '' ? 'scene.qfa' : last;
   }
 
@@ -140,7 +145,10 @@
       scratchContext.drawImage(bitmap, 0, 0);
       const pixels = scratchContext.getImageData(0, 0, bitmap.width, bitmap.height).data;
       const at = qf._qf_background_pixels(bitmap.width, bitmap.height);
-      if (at === 0) throw new Error(`an image of ${bitmap.width} x ${bitmap.height} pixels is over the limit of 67108864 pixels`);
+      if (at === 0) {
+        throw new Error(`an image of ${bitmap.width} x ${bitmap.height} pixels is over the limit of ` +
+                        `${qf._qf_background_pixel_limit()} pixels`);
+      }
       qf.HEAPU8.set(pixels, at);
       qf._qf_background_ready();
     } catch (error) {
@@ -149,8 +157,8 @@
     }
   }
 
-  // Fetches the scene and the texel files it names (beside it) into a new
-  // folder of the module's file system.
+  // Fetches the scene and the texel files it names (beside it, each once)
+  // into a new folder of the module's file system.
   async function fetchScene(url) {
     const folder = newFolder();
     const name = nameOf(url);
@@ -193,35 +201,17 @@
     if (source.url) ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
     reload(scenePath, sceneName);
     showMessages();
-    redraw();
-  }
-
-  // A paused frame drawn again after the pose changed.
-  function redraw() {
-    if (!paused) return;
-    qf._qf_redraw();
     draw();
   }
 
-  function step() {
-    qf._qf_turn();
-    draw();
+  // What a key or the pointer asks of the view, as the desktop's controls
+  // ask its view; a paused view draws at once.
+  function ask({ togglePause = 0, steps = 0, rotateX = 0, rotateY = 0, zoom = 0, restart = 0 }) {
+    if (qf._qf_request(togglePause, steps, rotateX, rotateY, zoom, restart)) draw();
   }
 
-  function rotate(ax, ay) {
-    qf._qf_rotate(ax, ay);
-    redraw();
-  }
-
-  function zoom(steps) {
-    qf._qf_zoom(steps);
-    redraw();
-  }
-
-  function restart() {
-    qf._qf_restart();
-    redraw();
-  }
+  const paused = () => qf._qf_paused() === 1;
+  const rotate = (rotateX, rotateY) => ask({ rotateX, rotateY });
 
   // S: the frame as a PNG, named as the desktop names its screenshots.
   function save() {
@@ -251,15 +241,15 @@
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     const key = event.key;
     let handled = true;
-    if (key === ' ') paused = !paused;
-    else if (key === '.' || (key === 'ArrowRight' && paused)) step();
+    if (key === ' ') ask({ togglePause: 1 });
+    else if (key === '.' || (key === 'ArrowRight' && paused())) ask({ steps: 1 });
     else if (key === 'ArrowRight') rotate(0, kDegreesPerKey);
     else if (key === 'ArrowLeft') rotate(0, -kDegreesPerKey);
     else if (key === 'ArrowUp') rotate(kDegreesPerKey, 0);
     else if (key === 'ArrowDown') rotate(-kDegreesPerKey, 0);
-    else if (key === '+' || key === '=') zoom(1);
-    else if (key === '-' || key === '_') zoom(-1);
-    else if (key === '0') restart();
+    else if (key === '+' || key === '=') ask({ zoom: 1 });
+    else if (key === '-' || key === '_') ask({ zoom: -1 });
+    else if (key === '0') ask({ restart: 1 });
     else if (key >= '1' && key <= '4') {
       scale = scale === Number(key) ? 0 : Number(key);
       fit();
@@ -272,7 +262,7 @@
 
   canvas.addEventListener('wheel', (event) => {
     event.preventDefault();
-    if (event.deltaY !== 0) zoom(event.deltaY < 0 ? 1 : -1);
+    if (event.deltaY !== 0) ask({ zoom: event.deltaY < 0 ? 1 : -1 });
   }, { passive: false });
 
   // Dragging turns the turning lattices a degree per frame pixel: right
@@ -330,10 +320,7 @@
   let frames = 0;
   let since = performance.now();
   function tick(now) {
-    if (!paused) {
-      step();
-      if (pauseAfter > 0 && --pauseAfter === 0) paused = true;
-    }
+    if (qf._qf_tick()) draw();
     ++frames;
     if (now - since >= 500) {
       const rate = (frames * 1000) / (now - since);
@@ -348,7 +335,7 @@
   // For the page's test and the curious: what the page is doing.
   window.quillfen = {
     turns: () => qf._qf_turns(),
-    paused: () => paused,
+    paused,
     scene: () => scenePath,
     messages: () => messagesBox.textContent,
   };

@@ -9,155 +9,92 @@
 #include <string>
 #include <vector>
 
-#include "kit/bitmap.h"
-#include "kit/color_map.h"
 #include "kit/kernel.h"
 #include "kit/view.h"
-#include "loader/limits.h"
-#include "render/render.h"
-#include "render/startup.h"
+#include "loader/load_messages.h"
+#include "view/scene_view.h"
 
 class SceneWatchQF;
 
-// The animated scene view: the window's one view. It shows the background
-// photograph and, laid over it, the scene the renderer draws, while the
-// lattice "Tazu" turns on the animation thread "QFAnimate".
+// The animated scene view: the window's one view, the window's front end
+// over the scene's view (view/scene_view.h). It shows the background and,
+// laid over it, the scene, while the turning lattices turn on the animation
+// thread "QFAnimate".
 //
-// A turn: turn the lattice (under the window's lock); restore the background
-// under every lattice's last rectangle and recompute the rectangles, render,
-// lay the 8-bit surface over the compose bitmap inside the rectangles (under
-// the compose bitmap's lock, the render bitmap's lock inside it around the
-// render); copy the rectangles to the window (under the window's lock).
-//
-// The viewer's controls (pause, step, rotate, zoom, back to the start,
-// reload, screenshot, frame rate) are asked for from the window's thread
-// and carried out by the animation thread at the start of its next turn, so
-// the scene is still changed by that thread alone.
+// The viewer's controls are asked for from the window's thread and carried
+// out by the animation thread at the start of its next turn, so the scene is
+// still changed by that thread alone. What is the window's own - the
+// screenshot, the frame rate in the title, the watch of the scene's files -
+// stays here; everything else is the scene view's.
 class ViewQF : public BView {
  public:
-  static constexpr const char* kBackgroundFile = startup::kBackgroundFile;
-  static constexpr const char* kSceneFile = startup::kSceneFile;
-  static constexpr const char* kLatticeName = startup::kAnimatedLattice;
-  static constexpr const char* kRendererName = "RenderQF";
   static constexpr const char* kThreadName = "QFAnimate";
-  // The colour of the background when no image is given or it cannot be had.
-  static constexpr uint32_t kPlainBackground = PackRgb32(51, 51, 102);
+  // The window's title, before what the settings add to it.
+  static constexpr const char* kTitle = "QF";
 
-  // What the view shows and how. The defaults are the demo as it always
-  // ran: its files from the current directory, the start-up placement and
-  // the lattice "Tazu" turning by (1, 2, 1).
+  // What the window shows and how: the scene view's settings and the
+  // window's own. The defaults are the demo as it always ran, its files from
+  // the current directory.
   struct Settings {
+    ViewSettingsQF view;
     // Messages start with it: "quillfen: FILE: message".
     std::string program = "quillfen";
     // The window's title, before what F and a failed reload add to it.
-    std::string title = "QF";
-    std::string scene = kSceneFile;
-    // An image (JPEG or PNG); empty for a plain colour.
-    std::string background = kBackgroundFile;
-    uint32_t backgroundColor = kPlainBackground;
-    // What loading the scene and the background may read and allocate.
-    LoadLimitsQF limits;
-    // Threads that draw a frame, in bands; the bytes are the same for any
-    // count.
-    int threads = 1;
-    // Fitted to the view (placement::FitScene) or placed as the demo is.
-    bool fit = false;
-    // Which lattices turn: false keeps the demo's rule (only "Tazu");
-    // true turns placement::TurningLattices(turn).
-    bool chooseTurning = false;
-    std::string turn;
-    Coord spin[3] = {1, 2, 1};
+    std::string title = kTitle;
+    // An image (JPEG or PNG); empty for the plain colour.
+    std::string background = startup::kBackgroundFile;
     // Runs the animation thread; false for a caller that turns it itself.
     bool animate = true;
     // Starts paused once the scene is on the screen (after two turns).
     bool paused = false;
     // Reloads when the scene or one of its texel files is saved.
     bool watch = false;
-    // False leaves the scene to the end of the process when the view goes:
-    // a program that is quitting need not free a million triangles one by
-    // one before it can end.
+    // False leaves the scene to the end of the process when the view goes.
     bool freeSceneOnClose = true;
   };
 
   // Asked for by the controls; carried out at the start of the next turn.
-  struct Requests {
-    bool togglePause = false;
-    int steps = 0;
-    int rotateX = 0;  // degrees about x and y for the turning lattices
-    int rotateY = 0;
-    int zoom = 0;  // steps in (positive) or out
-    bool restart = false;
-    bool reload = false;
+  struct Requests : ViewRequestsQF {
     bool screenshot = false;
     bool toggleStats = false;
-    bool Any() const {
-      return togglePause || steps != 0 || rotateX != 0 || rotateY != 0 || zoom != 0 || restart || reload ||
-             screenshot || toggleStats;
-    }
+    bool Any() const { return ViewRequestsQF::Any() || screenshot || toggleStats; }
   };
 
   ViewQF(BRect frame, const char* name);
   ViewQF(BRect frame, const char* name, Settings settings);
+  // The scene view opened before the window (OpenSceneView), taken over.
+  ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr<SceneViewQF> scene);
   ~ViewQF() override;
 
-  void MessageReceived(BMessage* message) override;
+  // The scene view of the settings, over their background decoded (a
+  // background that cannot be had is said and the colour shown), the load's
+  // notes written to standard error.
+  static std::unique_ptr<SceneViewQF> OpenSceneView(const Settings& settings, int32_t width, int32_t height);
+
   void AttachedToWindow() override;
   void DetachedFromWindow() override;
   void Draw(BRect updateRect) override;
 
-  static int32_t ThreadEntry(void* data);
-  int32_t ThreadProcess();
   // One turn of the animation loop, with what the controls asked for.
   void Turn();
 
-  void Refresh();
-  void Render();
-  void Copy();
-
-  // Places a freshly loaded scene as the settings say - the start-up
-  // placement, or fitted to the view - and gives the lattices that turn.
-  static std::vector<LatticeQF*> Place(const Settings& settings, DataQF& scene);
-  // Turns them by the settings' spin.
-  static void TurnAll(const Settings& settings, const std::vector<LatticeQF*>& turning);
-
-  // From any thread: adds to what the next turn carries out.
+  // From any thread: adds to what the next turn carries out, after what was
+  // asked before.
   void Request(const Requests& requests);
   // The turns the lattices have turned since the start, or since the last
   // restart. While no key has moved the view and no reload has replaced the
   // scene, a screenshot equals `qf render --png --turns N` of it.
-  int64_t Turns() const { return turns_; }
-  bool Paused() const { return paused_.load(); }
+  int64_t Turns() const { return scene_->Turns(); }
+  bool Paused() const { return scene_->Paused(); }
   // Why the scene the view started with could not be loaded whole; empty
   // when it was.
-  const std::string& LoadFailure() const { return loadFailure_; }
-
-  thread_id thread = -1;
-  std::atomic<bool> running{true};
-  BBitmap* renderBitmap = nullptr;
-  BBitmap* composeBitmap = nullptr;
-  BBitmap* background = nullptr;
-  RenderQF* renderer = nullptr;
-  // The first lattice that turns, or null.
-  LatticeQF* lattice = nullptr;
-  std::vector<LatticeQF*> turning;
+  const std::string& LoadFailure() const { return scene_->LoadFailure(); }
+  SceneViewQF& Scene() { return *scene_; }
+  const SceneViewQF& Scene() const { return *scene_; }
 
  private:
-  // A loaded and placed scene, and what the view keeps of it.
-  struct Scene {
-    std::unique_ptr<RenderQF> renderer;
-    std::vector<LatticeQF*> turning;
-    std::vector<std::string> texelFiles;  // as the loader opened them
-    int32_t triangles = 0;
-  };
-
-  bool LoadScene(Scene* scene, std::string* why);
-  void PlaceScene(Scene* scene);
-  void Adopt(Scene&& scene);
-  bool Reload();
-  void Restart();
-  void Zoom(int steps);
-  void RotateTurning(int ax, int ay);
-  void TurnLattices();
+  static int32_t ThreadEntry(void* data);
+  int32_t ThreadProcess();
   void Screenshot();
   void UpdateTitle();
   void Say(const std::string& file, const std::string& message) const;
@@ -166,28 +103,22 @@ class ViewQF : public BView {
   std::vector<std::string> WatchedFiles() const;
 
   Settings settings_;
-  std::string sceneFolder_;
-  int32_t triangles_ = 0;
-  std::vector<std::string> texelFiles_;
+  std::unique_ptr<SceneViewQF> scene_;
+  thread_id thread_ = -1;
+  std::atomic<bool> running_{true};
 
   // The animation thread's own state.
-  int64_t turns_ = 0;
-  std::atomic<bool> paused_{false};
-  int pauseAfter_ = -1;  // turns before a --paused start pauses
   bool stats_ = false;
   std::string reloadFailure_;
-  std::string loadFailure_;
-  std::vector<Coord> startAngles_;  // x, y, z of each turning lattice
-  Coord startDepth_ = 0;            // the registry origin's z, before zooming
-  double distance_ = 0;             // of what the view looks at, for zooming
-  double startDistance_ = 0;
-  bool wholeCopy_ = false;  // the next turn redraws the whole window
   bigtime_t statsSince_ = 0;
   int64_t statsTurns_ = 0;
   double framesPerSecond_ = 0;
   std::unique_ptr<SceneWatchQF> watch_;
 
+  // What the controls asked for since the last turn, in the order asked,
+  // carried out in that order (as the page carries out each as it comes).
   std::mutex requestMutex_;
   std::condition_variable requested_;
-  Requests requests_;
+  std::vector<Requests> requests_;
+  std::vector<Requests> asked_;  // the animation thread's, reused turn to turn
 };

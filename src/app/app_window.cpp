@@ -8,17 +8,17 @@
 
 namespace {
 
-const BRect kWindowFrame(100, 100, 580, 460);
-const BRect kViewFrame(0, 0, 480, 360);
+const BRect kWindowFrame(100, 100, 100 + WindQF::kSurfaceWidth, 100 + WindQF::kSurfaceHeight);
+const BRect kViewFrame(0, 0, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
 
 }  // namespace
 
 WindQF::WindQF() : WindQF(ViewQF::Settings()) {}
 
-WindQF::WindQF(const ViewQF::Settings& settings, int scale)
+WindQF::WindQF(const ViewQF::Settings& settings, int scale, std::unique_ptr<SceneViewQF> scene)
     : BWindow(kWindowFrame, settings.title.c_str(), B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
-      view(new ViewQF(kViewFrame, kViewName, settings)) {
-  AddChild(view, nullptr);
+      view_(new ViewQF(kViewFrame, kViewName, settings, std::move(scene))) {
+  AddChild(view_, nullptr);
   if (scale > 0) SetScale(scale);
 }
 
@@ -32,13 +32,13 @@ bool WindQF::QuitRequested() {
 void WindQF::MessageReceived(BMessage* message) {
   switch (message->what) {
     case B_KEY_DOWN: {
-      const bindings::Action action = bindings::ForKey(message->key, view->Paused());
+      const bindings::Action action = bindings::ForKey(message->key, view_->Paused());
       if (action.quit) {
         PostMessage(B_QUIT_REQUESTED);
         return;
       }
       if (action.scale > 0) SetScale(action.scale);
-      if (action.requests.Any()) view->Request(action.requests);
+      if (action.requests.Any()) view_->Request(action.requests);
       return;
     }
     case B_MOUSE_DOWN:
@@ -54,13 +54,13 @@ void WindQF::MessageReceived(BMessage* message) {
       r.rotateY = static_cast<int>(std::lround(message->where.x - dragFrom_.x)) * bindings::kDegreesPerPixel;
       r.rotateX = static_cast<int>(std::lround(dragFrom_.y - message->where.y)) * bindings::kDegreesPerPixel;
       dragFrom_ = message->where;
-      if (r.Any()) view->Request(r);
+      if (r.Any()) view_->Request(r);
       return;
     }
     case B_MOUSE_WHEEL_CHANGED: {
       ViewQF::Requests r;
       r.zoom = message->wheel > 0 ? 1 : message->wheel < 0 ? -1 : 0;
-      if (r.Any()) view->Request(r);
+      if (r.Any()) view_->Request(r);
       return;
     }
     default:

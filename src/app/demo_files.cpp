@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/startup.h"
+#include "view/startup.h"
 
 #ifndef QF_SOURCE_ASSETS
 #define QF_SOURCE_ASSETS ""

@@ -9,7 +9,7 @@ namespace {
 ViewQF::Settings FilesOnly(const char* background, const char* scene) {
   ViewQF::Settings settings;
   settings.background = background;
-  settings.scene = scene;
+  settings.view.scene = scene;
   return settings;
 }
 
@@ -18,19 +18,19 @@ ViewQF::Settings FilesOnly(const char* background, const char* scene) {
 HeadlessViewerQF::HeadlessViewerQF(const char* background, const char* scene)
     : HeadlessViewerQF(FilesOnly(background, scene)) {}
 
-HeadlessViewerQF::HeadlessViewerQF(ViewQF::Settings settings)
-    : app(std::make_unique<BApplication>("application/x-vnd.tessvane-QuillFen",
-                                         std::make_unique<HeadlessDisplay>())),
-      window(new BWindow(BRect(100, 100, 580, 460), WindQF::kTitle, B_TITLED_WINDOW,
-                         B_NOT_RESIZABLE | B_NOT_ZOOMABLE)) {
+HeadlessViewerQF::HeadlessViewerQF(ViewQF::Settings settings, std::unique_ptr<SceneViewQF> scene)
+    : app_(std::make_unique<BApplication>(WindQF::kSignature, std::make_unique<HeadlessDisplay>())),
+      window_(new BWindow(BRect(100, 100, 100 + WindQF::kSurfaceWidth, 100 + WindQF::kSurfaceHeight),
+                          WindQF::kTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)) {
   settings.animate = false;
   settings.watch = false;
   settings.paused = false;
-  view = new ViewQF(BRect(0, 0, 480, 360), WindQF::kViewName, settings);
-  window->AddChild(view, nullptr);
-  window->Redraw();
+  view_ = new ViewQF(BRect(0, 0, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight), WindQF::kViewName, settings,
+                     std::move(scene));
+  window_->AddChild(view_, nullptr);
+  window_->Redraw();
 }
 
 HeadlessViewerQF::~HeadlessViewerQF() {
-  delete window;
+  delete window_;
 }

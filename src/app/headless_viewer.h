@@ -15,17 +15,20 @@
 class HeadlessViewerQF {
  public:
   HeadlessViewerQF(const char* background, const char* scene);
-  // The view with these settings (its thread is never run).
-  explicit HeadlessViewerQF(ViewQF::Settings settings);
+  // The view with these settings (its thread is never run); scene: the
+  // scene view opened already, or null to open it here.
+  explicit HeadlessViewerQF(ViewQF::Settings settings, std::unique_ptr<SceneViewQF> scene = nullptr);
   ~HeadlessViewerQF();
   HeadlessViewerQF(const HeadlessViewerQF&) = delete;
   HeadlessViewerQF& operator=(const HeadlessViewerQF&) = delete;
 
-  void Turn() { view->Turn(); }
+  void Turn() { view_->Turn(); }
   // What the window shows: the backdrop with the rectangles copied to it.
-  const BBitmap& Screen() const { return window->Screen(); }
+  const BBitmap& Screen() const { return window_->Screen(); }
+  ViewQF& View() { return *view_; }
 
-  std::unique_ptr<BApplication> app;
-  BWindow* window;
-  ViewQF* view;
+ private:
+  std::unique_ptr<BApplication> app_;
+  BWindow* window_;
+  ViewQF* view_;
 };

@@ -14,7 +14,6 @@
 #include "app/bindings.h"
 #include "app/help_format.h"
 #include "app/view_options.h"
-#include "io/input_file.h"
 #include "kit/application.h"
 #include "loader/load_messages.h"
 
@@ -23,8 +22,6 @@
 #endif
 
 namespace {
-
-constexpr const char* kSignature = "application/x-vnd.tessvane-QuillFen";
 
 struct ViewerOptions {
   ViewOptions view;
@@ -86,23 +83,25 @@ int Run(int argc, char** argv) {
   settings.paused = options.paused;
   settings.watch = options.watch;
   settings.freeSceneOnClose = false;
-  // A scene of one's own that cannot be read is an error; the demo runs on
-  // without what it cannot find, as it always has.
-  if (!options.view.scene.empty() || !options.view.sceneFile.empty()) {
-    io::InputFile scene;
-    if (!scene.Open(settings.scene.c_str(), settings.limits.sceneBytes)) {
-      std::cerr << "quillfen: " << settings.scene << ": " << SceneOpenError(scene) << '\n';
-      return 2;
-    }
+  // The application first: from here on a quit signal stops the load.
+  BApplication app(WindQF::kSignature, CreateDefaultDisplay());
+  // The scene is read once, before the window opens: a scene of one's own
+  // that cannot be read is an error; the demo runs on without what it
+  // cannot find, as it always has.
+  std::unique_ptr<SceneViewQF> scene =
+      ViewQF::OpenSceneView(settings, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
+  const RenderQF& loaded = scene->Renderer();
+  if ((!options.view.scene.empty() || !options.view.sceneFile.empty()) &&
+      loaded.loadStatus == FileQF::kCannotOpen) {
+    std::cerr << "quillfen: " << settings.view.scene << ": " << loaded.loadError << '\n';
+    return 2;
   }
-
-  BApplication app(kSignature);
   if (app.InitCheck() != B_OK) {
     std::cerr << "quillfen: " << app.InitError()
               << "; `qf render --png OUT.png` renders the scene without a window\n";
     return 1;
   }
-  auto* window = new WindQF(settings, options.scale);
+  auto* window = new WindQF(settings, options.scale, std::move(scene));
   window->Show();
   app.Run();
   return 0;

@@ -14,20 +14,23 @@
 
 namespace {
 
-struct NamedColor {
+struct NamedColorQF {
   const char* name;
-  uint8_t r, g, b;
+  uint32_t color;
 };
 
-constexpr NamedColor kColors[] = {
-    {"plain", 51, 51, 102},  {"black", 0, 0, 0},    {"white", 255, 255, 255},  {"gray", 128, 128, 128},
-    {"grey", 128, 128, 128}, {"red", 255, 0, 0},    {"green", 0, 128, 0},      {"blue", 0, 0, 255},
-    {"navy", 0, 0, 128},     {"teal", 0, 128, 128}, {"silver", 192, 192, 192}, {"maroon", 128, 0, 0},
+constexpr NamedColorQF kColors[] = {
+    {"plain", kPlainBackground},          {"black", PackRgb32(0, 0, 0)},
+    {"white", PackRgb32(255, 255, 255)},  {"gray", PackRgb32(128, 128, 128)},
+    {"grey", PackRgb32(128, 128, 128)},   {"red", PackRgb32(255, 0, 0)},
+    {"green", PackRgb32(0, 128, 0)},      {"blue", PackRgb32(0, 0, 255)},
+    {"navy", PackRgb32(0, 0, 128)},       {"teal", PackRgb32(0, 128, 128)},
+    {"silver", PackRgb32(192, 192, 192)}, {"maroon", PackRgb32(128, 0, 0)},
 };
 
 std::string ColorNames() {
   std::string names;
-  for (const NamedColor& c : kColors) names += std::string(names.empty() ? "" : ", ") + c.name;
+  for (const NamedColorQF& c : kColors) names += std::string(names.empty() ? "" : ", ") + c.name;
   return names;
 }
 
@@ -41,9 +44,9 @@ std::string BaseName(const std::string& path) {
 bool ParseColor(const std::string& text, uint32_t* color) {
   std::string lower;
   for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const NamedColor& c : kColors) {
+  for (const NamedColorQF& c : kColors) {
     if (lower == c.name) {
-      *color = PackRgb32(c.r, c.g, c.b);
+      *color = c.color;
       return true;
     }
   }
@@ -157,41 +160,42 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
 bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error) {
   ViewQF::Settings s;
+  ViewSettingsQF& view = s.view;
   s.program = program;
   if (!options.scene.empty() && !options.sceneFile.empty()) {
     *error = "give the scene either as SCENE or with --scene, not both";
     return false;
   }
   if (!options.scene.empty()) {
-    s.scene = options.scene;
+    view.scene = options.scene;
     s.background.clear();
-    s.fit = true;
-    s.chooseTurning = true;
+    view.fit = true;
+    view.chooseTurning = true;
     s.title = std::string(s.title) + " - " + BaseName(options.scene);
   } else {
-    s.scene = options.sceneFile.empty() ? DemoFile(startup::kSceneFile) : options.sceneFile;
+    view.scene = options.sceneFile.empty() ? DemoFile(startup::kSceneFile) : options.sceneFile;
     s.background = DemoFile(startup::kBackgroundFile);
   }
-  if (options.fit) s.fit = s.chooseTurning = true;
-  if (options.noFit) s.fit = false;
+  if (options.fit) view.fit = view.chooseTurning = true;
+  if (options.noFit) view.fit = false;
   if (!options.turn.empty()) {
-    s.chooseTurning = true;
-    s.turn = options.turn;
+    view.chooseTurning = true;
+    view.turn = options.turn;
   }
-  if (!options.spin.empty() && !ParseSpin(options.spin, s.spin)) {
+  if (!options.spin.empty() && !ParseSpin(options.spin, view.spin)) {
     *error = "--spin: \"" + options.spin + "\" is not three whole degrees AX,AY,AZ";
     return false;
   }
   if (!options.backgroundColor.empty()) {
-    if (!ParseColor(options.backgroundColor, &s.backgroundColor)) {
+    if (!ParseColor(options.backgroundColor, &view.backgroundColor)) {
       *error = "--background-color: \"" + options.backgroundColor + "\" is not #rrggbb or a colour's name";
       return false;
     }
     s.background.clear();
   }
   if (!options.background.empty()) s.background = options.background;
-  s.limits = options.limits;
-  if (options.threads > 0) s.threads = options.threads;
+  view.limits = options.limits;
+  if (options.threads > 0) view.threads = options.threads;
   *settings = s;
   return true;
 }

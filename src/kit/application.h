@@ -20,8 +20,8 @@ class BWindow;
 // then closes every window, waits for their threads and deletes them.
 class BApplication : public BLooper {
  public:
-  // On the default display of the back end the program links.
-  explicit BApplication(const char* signature);
+  // On the display given: CreateDefaultDisplay() for the one of the back
+  // end the program links.
   BApplication(const char* signature, std::unique_ptr<PlatformDisplay> display);
   ~BApplication() override;
 

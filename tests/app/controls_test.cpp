@@ -14,10 +14,10 @@ namespace {
 // The demo scene, fitted to the view as `quillfen SCENE` shows it.
 ViewQF::Settings Fitted() {
   ViewQF::Settings settings;
-  settings.scene = QF_ASSETS "/circumvent.qfa";
+  settings.view.scene = QF_ASSETS "/circumvent.qfa";
   settings.background.clear();
-  settings.fit = true;
-  settings.chooseTurning = true;
+  settings.view.fit = true;
+  settings.view.chooseTurning = true;
   return settings;
 }
 
@@ -27,7 +27,7 @@ std::vector<uint8_t> Bytes(const BBitmap& bitmap) {
 }
 
 std::vector<uint8_t> Surface(HeadlessViewerQF& viewer) {
-  return Bytes(*viewer.view->renderBitmap);
+  return Bytes(viewer.View().Scene().Composer().Surface());
 }
 
 std::vector<uint8_t> Screen(HeadlessViewerQF& viewer) {
@@ -35,7 +35,7 @@ std::vector<uint8_t> Screen(HeadlessViewerQF& viewer) {
 }
 
 void Ask(HeadlessViewerQF& viewer, ViewQF::Requests requests) {
-  viewer.view->Request(requests);
+  viewer.View().Request(requests);
   viewer.Turn();
 }
 
@@ -45,20 +45,20 @@ TEST(Controls, PausedTheFrameStaysAndAStepTurnsOnce) {
   ViewQF::Requests pause;
   pause.togglePause = true;
   Ask(viewer, pause);
-  ASSERT_TRUE(viewer.view->Paused());
-  const int64_t turns = viewer.view->Turns();
+  ASSERT_TRUE(viewer.View().Paused());
+  const int64_t turns = viewer.View().Turns();
   const std::vector<uint8_t> still = Screen(viewer);
   for (int i = 0; i < 3; ++i) viewer.Turn();
-  EXPECT_EQ(viewer.view->Turns(), turns);
+  EXPECT_EQ(viewer.View().Turns(), turns);
   EXPECT_EQ(Screen(viewer), still);
 
   ViewQF::Requests step;
   step.steps = 1;
   Ask(viewer, step);
-  EXPECT_EQ(viewer.view->Turns(), turns + 1);
+  EXPECT_EQ(viewer.View().Turns(), turns + 1);
   EXPECT_NE(Screen(viewer), still);
   viewer.Turn();
-  EXPECT_EQ(viewer.view->Turns(), turns + 1);
+  EXPECT_EQ(viewer.View().Turns(), turns + 1);
 }
 
 // Back to the start: the turn count, the angles and the zoom are the
@@ -80,10 +80,10 @@ TEST(Controls, BackToTheStartGivesAFreshViewsFrames) {
   Ask(used, zoom);
   ViewQF::Requests restart;
   restart.restart = true;
-  used.view->Request(restart);
+  used.View().Request(restart);
   for (int i = 0; i < 3; ++i) {
     used.Turn();
-    EXPECT_EQ(used.view->Turns(), i + 1);
+    EXPECT_EQ(used.View().Turns(), i + 1);
     EXPECT_EQ(Surface(used), fresh[static_cast<size_t>(i)]) << "turn " << i + 1;
   }
 }

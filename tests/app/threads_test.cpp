@@ -79,7 +79,7 @@ class ThreadedView : public ::testing::Test {
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline) {
       if (window->Lock()) {
-        const int angle = window->view->lattice->angleX;
+        const int angle = window->View()->Scene().Turning().front()->angleX;
         window->Unlock();
         if (angle >= turns) return true;
       }
@@ -222,7 +222,7 @@ TEST_F(ThreadedView, TurnsAtThePaceOfTheDisplay) {
   std::thread closer([&] {
     std::this_thread::sleep_for(300ms);
     if (window->Lock()) {
-      turns = window->view->lattice->angleX;
+      turns = window->View()->Scene().Turning().front()->angleX;
       window->Unlock();
     }
     window->PostMessage(B_QUIT_REQUESTED);

@@ -15,7 +15,7 @@ TEST(PerTurn, TurnDoesNotAllocate) {
   std::filesystem::current_path("app/data");
   {
     HeadlessViewerQF viewer("OxbelKiosk.jpeg", "circumvent.qfa");
-    ASSERT_NE(viewer.view->lattice, nullptr);
+    ASSERT_EQ(viewer.View().Scene().Turning().size(), 1U);
     viewer.Turn();
     const long before = Allocations();
     for (int turn = 0; turn < 50; ++turn) viewer.Turn();

@@ -46,9 +46,19 @@ class ViewTest : public ::testing::Test {
     fs::current_path(previous_);
   }
 
+  // What the view owns, through its scene view.
+  RenderQF& Renderer() const { return view_->Scene().Renderer(); }
+  BBitmap& Surface() const { return view_->Scene().Composer().Surface(); }
+  BBitmap& Composed() const { return view_->Scene().Composer().Composed(); }
+  const BBitmap& Background() const { return view_->Scene().Composer().Background(); }
+  LatticeQF* Lattice() const {
+    const std::vector<LatticeQF*>& turning = view_->Scene().Turning();
+    return turning.empty() ? nullptr : turning.front();
+  }
+
   std::vector<PixelRect> Rects() const {
     std::vector<PixelRect> rects;
-    for (::Frame<LatticeQF>* node = view_->renderer->lattices; node != nullptr; node = node->Next()) {
+    for (::Frame<LatticeQF>* node = Renderer().lattices; node != nullptr; node = node->Next()) {
       const LatticeQF& l = *node->item;
       rects.push_back({l.left, l.top, l.right, l.bottom});
     }
@@ -64,13 +74,13 @@ class ViewTest : public ::testing::Test {
 
   // The surface over `under` at (x, y): its colour unless it is 255.
   uint32_t Over(int x, int y, uint32_t under) const {
-    const uint8_t index = Index8(*view_->renderBitmap, x, y);
+    const uint8_t index = Index8(Surface(), x, y);
     return index == B_TRANSPARENT_MAGIC_CMAP8 ? under : kSystemColorMap[index];
   }
 
   // The backdrop as the window paints it: the background tiled over the
   // view's 481 x 361 pixels.
-  uint32_t Backdrop(int x, int y) const { return Pixel32(*view_->background, x % 480, y % 360); }
+  uint32_t Backdrop(int x, int y) const { return Pixel32(Background(), x % 480, y % 360); }
 
   fs::path previous_;
   std::unique_ptr<BApplication> app_;
@@ -79,20 +89,19 @@ class ViewTest : public ::testing::Test {
 };
 
 TEST_F(ViewTest, BuildsWhatTheViewerShows) {
-  ASSERT_NE(view_->lattice, nullptr);
-  EXPECT_EQ(view_->lattice, view_->renderer->FindLattice("Tazu"));
-  EXPECT_EQ(view_->renderBitmap->ColorSpace(), B_CMAP8);
-  EXPECT_EQ(view_->composeBitmap->ColorSpace(), B_RGB32);
-  EXPECT_EQ(view_->renderBitmap->Bounds().right, 479);
-  EXPECT_EQ(view_->composeBitmap->Bounds().bottom, 359);
-  EXPECT_EQ(view_->renderer->width, 479);
-  EXPECT_EQ(view_->renderer->height, 359);
-  EXPECT_STREQ(view_->renderer->BView::Name(), "RenderQF");
-  EXPECT_EQ(view_->ViewBitmap(), view_->background);
-  EXPECT_EQ(view_->lattice->scaleX, 2.0f);
+  ASSERT_NE(Lattice(), nullptr);
+  EXPECT_EQ(Lattice(), Renderer().FindLattice("Tazu"));
+  EXPECT_EQ(Surface().ColorSpace(), B_CMAP8);
+  EXPECT_EQ(Composed().ColorSpace(), B_RGB32);
+  EXPECT_EQ(Surface().Bounds().right, 479);
+  EXPECT_EQ(Composed().Bounds().bottom, 359);
+  EXPECT_EQ(Renderer().width, 479);
+  EXPECT_EQ(Renderer().height, 359);
+  EXPECT_STREQ(Renderer().BView::Name(), "RenderQF");
+  EXPECT_EQ(view_->ViewBitmap(), &Background());
+  EXPECT_EQ(Lattice()->scaleX, 2.0f);
   for (int y = 0; y < 360; y += 7) {
-    for (int x = 0; x < 480; x += 7)
-      ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), Pixel32(*view_->background, x, y));
+    for (int x = 0; x < 480; x += 7) ASSERT_EQ(Pixel32(Composed(), x, y), Pixel32(Background(), x, y));
   }
   const BBitmap& screen = window_->Screen();
   ASSERT_EQ(screen.PixelWidth(), 481);
@@ -103,7 +112,7 @@ TEST_F(ViewTest, BuildsWhatTheViewerShows) {
 }
 
 TEST_F(ViewTest, FirstTurnRestoresTheOriginPixelAndTheSquare) {
-  Fill32(*view_->composeBitmap, kMarker);
+  Fill32(Composed(), kMarker);
   view_->Turn();
   for (const PixelRect& r : Rects()) {
     EXPECT_EQ(r.left, -4);
@@ -111,11 +120,11 @@ TEST_F(ViewTest, FirstTurnRestoresTheOriginPixelAndTheSquare) {
     EXPECT_EQ(r.right, 4);
     EXPECT_EQ(r.bottom, 4);
   }
-  const BBitmap& compose = *view_->composeBitmap;
+  const BBitmap& compose = Composed();
   const BBitmap& screen = window_->Screen();
   for (int y = 0; y < 360; ++y) {
     for (int x = 0; x < 480; ++x) {
-      const uint32_t restored = x == 0 && y == 0 ? Pixel32(*view_->background, 0, 0) : kMarker;
+      const uint32_t restored = x == 0 && y == 0 ? Pixel32(Background(), 0, 0) : kMarker;
       const bool square = x <= 4 && y <= 4;
       ASSERT_EQ(Pixel32(compose, x, y), square ? Over(x, y, restored) : restored) << x << ", " << y;
       ASSERT_EQ(Pixel32(screen, x, y), square ? Pixel32(compose, x, y) : Backdrop(x, y)) << x << ", " << y;
@@ -124,8 +133,8 @@ TEST_F(ViewTest, FirstTurnRestoresTheOriginPixelAndTheSquare) {
 }
 
 TEST_F(ViewTest, LaterTurnsCompositeEachLatticeInItsRectangle) {
-  const BBitmap& compose = *view_->composeBitmap;
-  const BBitmap& background = *view_->background;
+  const BBitmap& compose = Composed();
+  const BBitmap& background = Background();
   // What the window should show: the backdrop, with each turn's rectangles
   // copied from the compose bitmap.
   std::vector<uint32_t> screen(481 * 361);
@@ -158,19 +167,19 @@ TEST_F(ViewTest, LaterTurnsCompositeEachLatticeInItsRectangle) {
     int drawn = 0;
     for (int y = std::max(r.top, 0); y <= std::min(r.bottom, 359); ++y) {
       for (int x = std::max(r.left, 0); x <= std::min(r.right, 479); ++x)
-        drawn += Index8(*view_->renderBitmap, x, y) != 255;
+        drawn += Index8(Surface(), x, y) != 255;
     }
     EXPECT_GT(drawn, 100) << "rectangle " << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom;
   }
 }
 
 TEST_F(ViewTest, TurnsOnlyTheAnimatedLattice) {
-  const LatticeQF* pier = view_->renderer->FindLattice("Pier");
+  const LatticeQF* pier = Renderer().FindLattice("Pier");
   ASSERT_NE(pier, nullptr);
   for (int turn = 0; turn < 400; ++turn) view_->Turn();
-  EXPECT_EQ(view_->lattice->angleX, 400 % 360);
-  EXPECT_EQ(view_->lattice->angleY, 800 % 360);
-  EXPECT_EQ(view_->lattice->angleZ, 400 % 360);
+  EXPECT_EQ(Lattice()->angleX, 400 % 360);
+  EXPECT_EQ(Lattice()->angleY, 800 % 360);
+  EXPECT_EQ(Lattice()->angleZ, 400 % 360);
   EXPECT_EQ(pier->angleX, 0);
   EXPECT_EQ(pier->angleY, 0);
 }
@@ -212,14 +221,14 @@ TEST_F(BadFilesTest, MissingFilesAreSaidOnceAndTheViewStillRuns) {
   EXPECT_EQ(lines[0], "quillfen: OxbelKiosk.jpeg: No such file or directory; the background is plain");
   EXPECT_EQ(lines[1],
             "quillfen: circumvent.qfa: cannot read the scene file: No such file or directory; nothing turns");
-  EXPECT_EQ(view_->lattice, nullptr);
-  ASSERT_EQ(view_->background->PixelWidth(), 480);
-  ASSERT_EQ(view_->background->PixelHeight(), 360);
-  const uint32_t plain = Pixel32(*view_->background, 0, 0);
+  EXPECT_EQ(Lattice(), nullptr);
+  ASSERT_EQ(Background().PixelWidth(), 480);
+  ASSERT_EQ(Background().PixelHeight(), 360);
+  const uint32_t plain = Pixel32(Background(), 0, 0);
   for (int turn = 0; turn < 3; ++turn) view_->Turn();
   for (int y = 0; y < 360; ++y) {
     for (int x = 0; x < 480; ++x) {
-      ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), plain);
+      ASSERT_EQ(Pixel32(Composed(), x, y), plain);
       ASSERT_EQ(Pixel32(window_->Screen(), x, y), plain);
     }
   }
@@ -235,8 +244,8 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   EXPECT_EQ(lines[0],
             "quillfen: OxbelKiosk.jpeg: is neither a JPEG nor a PNG image; the background is plain");
   EXPECT_EQ(lines[1], "quillfen: circumvent.qfa: warning: no lattice named \"Tazu\"; nothing turns");
-  EXPECT_EQ(view_->lattice, nullptr);
-  ASSERT_NE(view_->renderer->FindLattice("Pier"), nullptr);
+  EXPECT_EQ(Lattice(), nullptr);
+  ASSERT_NE(Renderer().FindLattice("Pier"), nullptr);
   view_->Turn();
   view_->Turn();
   // Pier has no vertices: nothing is drawn, and both the compose bitmap and
@@ -245,8 +254,8 @@ TEST_F(BadFilesTest, UndecodableBackgroundAndSceneWithoutTazu) {
   for (int y = 0; y < 361; ++y) {
     for (int x = 0; x < 481; ++x) {
       if (x < 480 && y < 360) {
-        ASSERT_EQ(Index8(*view_->renderBitmap, x, y), 255) << x << ", " << y;
-        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), kPlain) << x << ", " << y;
+        ASSERT_EQ(Index8(Surface(), x, y), 255) << x << ", " << y;
+        ASSERT_EQ(Pixel32(Composed(), x, y), kPlain) << x << ", " << y;
       }
       ASSERT_EQ(Pixel32(window_->Screen(), x, y), kPlain) << x << ", " << y;
     }
@@ -272,7 +281,7 @@ TEST_F(BadFilesTest, SmallerBackgroundIsRepeatedOverTheView) {
     for (int x = 0; x < 481; ++x) {
       ASSERT_EQ(Pixel32(window_->Screen(), x, y), tile(x, y)) << x << ", " << y;
       if (x < 480 && y < 360) {
-        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), tile(x, y)) << x << ", " << y;
+        ASSERT_EQ(Pixel32(Composed(), x, y), tile(x, y)) << x << ", " << y;
       }
     }
   }
@@ -284,8 +293,8 @@ TEST_F(BadFilesTest, SmallerBackgroundIsRepeatedOverTheView) {
     for (int y = 0; y < 360; ++y) {
       for (int x = 0; x < 480; ++x) {
         const bool inside = Inside(rects, x, y);
-        drawn += inside && Index8(*view_->renderBitmap, x, y) != 255;
-        ASSERT_EQ(Pixel32(*view_->composeBitmap, x, y), inside ? Over(x, y, tile(x, y)) : tile(x, y))
+        drawn += inside && Index8(Surface(), x, y) != 255;
+        ASSERT_EQ(Pixel32(Composed(), x, y), inside ? Over(x, y, tile(x, y)) : tile(x, y))
             << "turn " << turn << " at " << x << ", " << y;
       }
     }

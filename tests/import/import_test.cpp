@@ -21,7 +21,7 @@
 #include "model/palette.h"
 #include "model_files.h"
 #include "render/render.h"
-#include "render/startup.h"
+#include "view/startup.h"
 
 namespace {
 

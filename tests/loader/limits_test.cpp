@@ -167,3 +167,50 @@ TEST_F(Limits, ARequestToStopEndsTheLoadAfterTheStatementItCameIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The load's account of the texel files: one entry a name, in the order of
+// first naming, whatever kept each from being read.
+TEST_F(Limits, TheLoadNamesEachTexelFileOnceWithWhatItRead) {
+  std::ofstream(folder / "scenes" / "short.raw", std::ios::binary) << std::string(3, '\x07');
+  const std::string path = Scene(
+      "Lattice: L\nMesh: M\n" + Textured(1, 2, 2) + Textured(2, 4, 4) + Textured(3, 3, 3) +
+      "Texture: 4\nWidth: 2\nHeight: 2\nPrefix: gone.raw\nTexture: 5\nWidth: 2\nHeight: 2\nPrefix: gone.raw\n"
+      "Texture: 6\nWidth: 9\nHeight: 9\nPrefix: big.raw\nTexture: 7\nWidth: 2\nHeight: 2\nPrefix: "
+      "short.raw\n");
+  FileQF scene;
+  scene.limits.textureSide = 8;
+  ASSERT_TRUE(LoadSceneFile(scene, path.c_str()));
+  // Every texture named t.raw read it from its first byte.
+  EXPECT_EQ(Texture(scene, 3)->pixels[8], 5);
+  const std::vector<TexelFileQF>& files = scene.texelFiles.List();
+  ASSERT_EQ(files.size(), 4U);
+  const std::string in = (folder / "scenes").string() + "/";
+  struct Expected {
+    const char* name;
+    int64_t line;
+    bool opened;
+    bool failed;
+    int64_t bytesRead;
+  };
+  const Expected expected[] = {
+      {"t.raw", 6, true, false, 16},
+      {"gone.raw", 18, false, true, 0},
+      {"big.raw", 26, false, false, 0},  // past the side: never opened
+      {"short.raw", 30, true, false, 3},
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(files[i].name, expected[i].name);
+    EXPECT_EQ(files[i].path, in + expected[i].name);
+    EXPECT_EQ(files[i].line, expected[i].line) << files[i].name;
+    EXPECT_EQ(files[i].opened, expected[i].opened) << files[i].name;
+    EXPECT_EQ(!files[i].error.empty(), expected[i].failed) << files[i].name;
+    EXPECT_EQ(files[i].bytesRead, expected[i].bytesRead) << files[i].name;
+  }
+  // A second load starts its account afresh.
+  ASSERT_TRUE(LoadSceneFile(scene, Scene("Lattice: L\n").c_str()));
+  EXPECT_TRUE(scene.texelFiles.List().empty());
+}
+
+}  // namespace

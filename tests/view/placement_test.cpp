@@ -5,7 +5,7 @@
 // lattice's rectangle stays on the 480 x 360 surface, the scene's size on it
 // stays in a band around 80 % of the rows, and no stage of the 16-bit
 // pipeline wraps. And which lattices turn.
-#include "render/placement.h"
+#include "view/placement.h"
 
 #include <gtest/gtest.h>
 

@@ -2,32 +2,37 @@
 #pragma once
 
 #include "scene/data.h"
+#include "scene/lattice_name.h"
 
-// The viewer's fixed start-up placement and turn, shared by the window and
-// the headless renderer so that both show the same frames.
+// The viewer's fixed start-up: the demo's files, the surface's size, the
+// placement and the turn, which the window, the files and the page share
+// so that all of them show the same frames.
 namespace startup {
 
 inline constexpr const char* kSceneFile = "circumvent.qfa";
 inline constexpr const char* kBackgroundFile = "OxbelKiosk.jpeg";
-inline constexpr const char* kAnimatedLattice = "Tazu";
+// The 8-bit surface, in pixels; the view's frame in the window is one pixel
+// wider and taller (481 x 361).
 inline constexpr int kSurfaceWidth = 480;
 inline constexpr int kSurfaceHeight = 360;
 
-// Finds the animated lattice and places the scene: the registry turned by
+// Finds the turning lattice and places the scene: the registry turned by
 // (20, 0, 0), the lattice scaled by 2, the registry moved by (60, 0, 0).
 // Returns the lattice, or null when the scene has none of that name (the
 // registry is placed all the same).
 inline LatticeQF* PlaceScene(DataQF& registry) {
-  LatticeQF* lattice = registry.FindLattice(kAnimatedLattice);
+  LatticeQF* lattice = registry.FindLattice(kTurningLatticeName);
   registry.DataQF::Rotate(20, 0, 0);
   if (lattice != nullptr) lattice->Scale(2.0f, 2.0f, 2.0f);
   registry.DataQF::Translate(60, 0, 0);
   return lattice;
 }
 
-// The animated lattice's turn, in degrees about x, y and z.
+// The turning lattice's turn, in degrees about x, y and z.
+inline constexpr Coord kSpin[3] = {1, 2, 1};
+
 inline void TurnLattice(LatticeQF* lattice) {
-  if (lattice != nullptr) lattice->Rotate(1, 2, 1);
+  if (lattice != nullptr) lattice->Rotate(kSpin[0], kSpin[1], kSpin[2]);
 }
 
 // Every lattice's rectangle from the last frame's screen positions.

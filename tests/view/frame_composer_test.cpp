@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The frame composer (the page's turn) against the animated view in its
-// window: the same surface and the same screen, turn after turn.
-#include "render/frame_composer.h"
+// The view on a bitmap screen (the page's turn) against the animated view in
+// its window: the same surface and the same screen, turn after turn.
+#include "view/frame_composer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,10 @@
 
 #include "app/headless_viewer.h"
 #include "platform/translation/translation_utils.h"
-#include "render/startup.h"
 #include "support/pixels.h"
+#include "view/bitmap_screen.h"
+#include "view/scene_view.h"
+#include "view/startup.h"
 
 namespace {
 
@@ -53,20 +55,21 @@ TEST_P(FrameComposerTest, SurfaceAndScreenAreTheWindowsTurnAfterTurn) {
   const char* background = GetParam().background;
   HeadlessViewerQF viewer(background, startup::kSceneFile);
 
-  FrameComposerQF composer(startup::kSurfaceWidth, startup::kSurfaceHeight,
-                           std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(background, nullptr)));
-  ASSERT_TRUE(composer.Renderer().Load(startup::kSceneFile));
-  LatticeQF* lattice = startup::PlaceScene(composer.Renderer());
-  ASSERT_NE(lattice, nullptr);
+  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, ViewSettingsQF(),
+                   std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(background, nullptr)), nullptr);
+  ASSERT_EQ(view.LoadFailure(), "");
+  ASSERT_EQ(view.Turning().size(), 1U);
+  BitmapScreenQF screen(startup::kSurfaceWidth, startup::kSurfaceHeight);
+  screen.Paint(view.Composer().Background());
 
-  const BBitmap& surface = composer.Surface();
+  const BBitmap& surface = view.Composer().Surface();
+  const BBitmap& windowSurface = viewer.View().Scene().Composer().Surface();
   for (int turn = 1; turn <= 120; ++turn) {
     viewer.Turn();
-    startup::TurnLattice(lattice);
-    composer.Frame();
-    ASSERT_EQ(std::memcmp(surface.Bits(), viewer.view->renderBitmap->Bits(), surface.BitsLength()), 0)
+    view.Turn(ViewRequestsQF(), &screen.View());
+    ASSERT_EQ(std::memcmp(surface.Bits(), windowSurface.Bits(), surface.BitsLength()), 0)
         << "surface, turn " << turn;
-    ASSERT_EQ(Difference(composer.Screen(), viewer.Screen(), surface.PixelWidth(), surface.PixelHeight()), "")
+    ASSERT_EQ(Difference(screen.Pixels(), viewer.Screen(), surface.PixelWidth(), surface.PixelHeight()), "")
         << "screen, turn " << turn;
   }
 }
@@ -82,17 +85,20 @@ TEST(FrameComposer, PaintScreenTilesASmallBackgroundFromTheTopLeft) {
   for (int32_t y = 0; y < 2; ++y) {
     for (int32_t x = 0; x < 3; ++x) SetPixel32(*image, x, y, 0xff000000u | static_cast<uint32_t>(y * 3 + x));
   }
-  FrameComposerQF composer(7, 5, std::move(image));
+  FrameComposerQF composer(7, 5, std::move(image), kPlainBackground);
+  BitmapScreenQF screen(7, 5);
+  screen.Paint(composer.Background());
   // A frame that redraws the whole screen copies the compose bitmap to it,
   // which holds the same repeated image.
   for (const bool framed : {false, true}) {
     if (framed) {
       composer.CopyWholeNext();
-      composer.Frame();
+      composer.Draw();
+      composer.Copy(screen.View());
     }
     for (int32_t y = 0; y < 5; ++y) {
       for (int32_t x = 0; x < 7; ++x) {
-        EXPECT_EQ(Pixel32(composer.Screen(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
+        EXPECT_EQ(Pixel32(screen.Pixels(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
             << x << ", " << y << (framed ? " after a frame" : "");
       }
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "render/placement.h"
+#include "view/placement.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +7,10 @@
 #include <cstring>
 #include <map>
 #include <unordered_set>
+
+#include "geometry/projection.h"
+#include "scene/lattice_name.h"
+#include "view/startup.h"
 
 namespace placement {
 
@@ -269,7 +273,8 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
 // 360 rows, 288 pixels with the focal length of 200, tan(asin(r / d)) is
 // 0.72, so r = d sin(atan(0.72)) - about 812 at kFitDistance.
 double SeenRadius() {
-  return kFitDistance * std::sin(std::atan(144.0 / 200.0));
+  constexpr double kHalfSeen = startup::kSurfaceHeight * 8 / 10 / 2.0;  // half of 80 % of the rows
+  return kFitDistance * std::sin(std::atan(kHalfSeen / geometry::kFocalLength));
 }
 
 // Moves every position so that the point the scene's bound is centred on
@@ -320,7 +325,8 @@ void Recentre(DataQF& scene, const Point& centre) {
 std::vector<LatticeQF*> TurningLattices(DataQF& scene, const std::string& name) {
   std::vector<LatticeQF*> turning;
   // As the viewer finds its lattice: the first of the name.
-  if (LatticeQF* named = scene.FindLattice(name.empty() ? "Tazu" : name.c_str())) turning.push_back(named);
+  if (LatticeQF* named = scene.FindLattice(name.empty() ? kTurningLatticeName : name.c_str()))
+    turning.push_back(named);
   if (turning.empty() && name.empty()) {
     for (Frame<LatticeQF>* node = scene.lattices; node != nullptr; node = node->Next())
       turning.push_back(node->item);

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+#include "view/scene_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "io/interrupt.h"
+#include "kit/window.h"
+#include "loader/scene_path.h"
+#include "scene/lattice_name.h"
+#include "view/placement.h"
+
+namespace {
+
+// Each zoom step brings the scene this much nearer (or, out, farther),
+// within these distances of what the view looks at.
+constexpr double kZoomStep = 0.9;
+constexpr double kNearest = 150.0;
+constexpr double kFarthest = 30000.0;
+// The distance a scene placed as the demo is zoomed from, at least.
+constexpr double kLeastDistance = 1000.0;
+
+// The lock of the window a screen stands in, held for the scope; a screen
+// in no window (a bitmap) needs none.
+class ScreenLockQF {
+ public:
+  explicit ScreenLockQF(BView* screen) : window_(screen != nullptr ? screen->Window() : nullptr) {
+    held_ = window_ == nullptr || window_->Lock();
+  }
+  ~ScreenLockQF() {
+    if (window_ != nullptr && held_) window_->Unlock();
+  }
+  ScreenLockQF(const ScreenLockQF&) = delete;
+  ScreenLockQF& operator=(const ScreenLockQF&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  BWindow* window_;
+  bool held_;
+};
+
+int32_t CountTriangles(const DataQF& scene) {
+  int32_t count = 0;
+  for (const Entry<TriangleQF>* t = scene.triangles; t != nullptr; t = t->next) ++count;
+  return count;
+}
+
+std::vector<Coord> AnglesOf(const std::vector<LatticeQF*>& lattices) {
+  std::vector<Coord> angles;
+  for (const LatticeQF* l : lattices) angles.insert(angles.end(), {l->angleX, l->angleY, l->angleZ});
+  return angles;
+}
+
+}  // namespace
+
+std::vector<LatticeQF*> PlaceScene(const ViewSettingsQF& settings, DataQF& scene) {
+  std::vector<LatticeQF*> turning;
+  if (!settings.chooseTurning) {
+    if (LatticeQF* tazu = startup::PlaceScene(scene)) turning.push_back(tazu);
+    return turning;
+  }
+  turning = placement::TurningLattices(scene, settings.turn);
+  if (settings.fit) {
+    placement::FitScene(scene, turning);
+  } else {
+    startup::PlaceScene(scene);
+  }
+  return turning;
+}
+
+SceneViewQF::SceneViewQF(int32_t width, int32_t height, const ViewSettingsQF& settings,
+                         std::unique_ptr<BBitmap> background, std::unique_ptr<ListenerQF> notes)
+    : settings_(settings),
+      composer_(width, height, std::move(background), settings.backgroundColor,
+                settings.compose ? FrameComposerQF::Composition::kWhole
+                                 : FrameComposerQF::Composition::kSurfaceOnly),
+      notes_(std::move(notes)),
+      pauseAfter_(settings.pauseAfter) {
+  LoadedQF loaded = Load(notes_.get());
+  loadFailure_ = loaded.why;
+  Adopt(loaded);
+}
+
+SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
+  LoadedQF loaded;
+  loaded.renderer = composer_.NewRenderer();
+  loaded.renderer->SetThreads(settings_.threads);
+  try {
+    loaded.renderer->listener = notes;
+    loaded.renderer->limits = settings_.limits;
+    const bool read = LoadSceneFile(*loaded.renderer, settings_.scene.c_str());
+    loaded.renderer->listener = nullptr;
+    if (!read) {
+      loaded.why =
+          (loaded.renderer->loadStatus == FileQF::kCannotOpen ? "cannot read the scene file: "
+                                                              : "cannot read the scene file to its end: ") +
+          loaded.renderer->loadError;
+    }
+  } catch (const std::bad_alloc&) {
+    // What was loaded goes with the renderer; the view shows a plain frame.
+    loaded.renderer = composer_.NewRenderer();
+    loaded.renderer->SetThreads(settings_.threads);
+    loaded.why = "out of memory while loading the scene";
+  }
+  loaded.turning = PlaceScene(settings_, *loaded.renderer);
+  return loaded;
+}
+
+// Takes the scene in as the one shown; the scene shown before goes.
+bool SceneViewQF::Adopt(LoadedQF& loaded) {
+  const int32_t triangles = CountTriangles(*loaded.renderer);
+  if (!composer_.Adopt(loaded.renderer)) return false;
+  triangles_ = triangles;
+  turning_ = std::move(loaded.turning);
+  startAngles_ = AnglesOf(turning_);
+  const RenderQF& shown = renderer();
+  startDepth_ = shown.origin->wz;
+  distance_ = settings_.fit ? placement::kFitDistance : std::max<double>(shown.origin->wz, kLeastDistance);
+  startDistance_ = distance_;
+  return true;
+}
+
+bool SceneViewQF::NothingTurns() const {
+  return turning_.empty() && renderer().lattices != nullptr;
+}
+
+std::string SceneViewQF::NothingTurnsWarning() const {
+  return "warning: no lattice named \"" +
+         (settings_.turn.empty() ? std::string(kTurningLatticeName) : settings_.turn) + "\"; nothing turns";
+}
+
+void AppliedQF::Add(const AppliedQF& more) {
+  changed = changed || more.changed;
+  reloaded = reloaded || more.reloaded;
+  steps += more.steps;
+  stopped = stopped || more.stopped;
+  if (!more.reloadFailure.empty()) reloadFailure = more.reloadFailure;
+}
+
+TurnResultQF SceneViewQF::Turn(const ViewRequestsQF& asked, BView* screen) {
+  return Advance(Apply(asked, screen), screen);
+}
+
+AppliedQF SceneViewQF::Apply(const ViewRequestsQF& asked, BView* screen) {
+  AppliedQF applied;
+  applied.steps = asked.steps;
+  if (asked.togglePause) paused_ = !paused_.load();
+  if (asked.reload) {
+    applied.reloaded = Reload(&applied.reloadFailure, screen);
+    if (applied.reloaded) applied.reloadFailure.clear();
+  }
+  if (asked.restart) {
+    Restart();
+    applied.changed = true;
+  }
+  if (asked.zoom != 0) {
+    Zoom(asked.zoom);
+    applied.changed = true;
+  }
+  if (asked.rotateX != 0 || asked.rotateY != 0) {
+    const ScreenLockQF lock(screen);
+    if (!lock.Held()) {
+      applied.stopped = true;
+      return applied;
+    }
+    Rotate(asked.rotateX, asked.rotateY);
+    applied.changed = true;
+  }
+  return applied;
+}
+
+TurnResultQF SceneViewQF::Advance(const AppliedQF& applied, BView* screen) {
+  TurnResultQF result;
+  result.reloaded = applied.reloaded;
+  result.reloadFailure = applied.reloadFailure;
+  if (applied.stopped) return result;
+  const bool turn = !paused_ || applied.steps > 0;
+  if (!turn && !applied.changed && !applied.reloaded) return result;
+  if (turn) {
+    const ScreenLockQF lock(screen);
+    if (!lock.Held()) return result;
+    TurnLattices();
+    ++turns_;
+    result.turned = true;
+  }
+  // A frame composes the rectangles of the frame before it. A new scene has
+  // none yet, and a still one that moved has the old ones: a second frame
+  // puts what moved where it now is.
+  result.frames = freshScene_ || (applied.changed && !turn) ? 2 : 1;
+  DrawFrames(result.frames, screen);
+  if (pauseAfter_ > 0 && --pauseAfter_ == 0) paused_ = true;
+  return result;
+}
+
+bool SceneViewQF::DrawFrames(int count, BView* screen) {
+  for (int frame = 0; frame < count; ++frame) {
+    // A quit signal: the frame would not be shown.
+    if (io::InterruptRequested()) return false;
+    if (!composer_.Draw()) return false;
+    freshScene_ = false;
+    if (screen == nullptr) continue;
+    const ScreenLockQF lock(screen);
+    if (!lock.Held()) return false;
+    composer_.Copy(*screen);
+  }
+  return true;
+}
+
+void SceneViewQF::TurnLattices() {
+  for (LatticeQF* l : turning_) l->Rotate(settings_.spin[0], settings_.spin[1], settings_.spin[2]);
+}
+
+void SceneViewQF::Rotate(int ax, int ay) {
+  const auto degrees = [](int d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
+  for (LatticeQF* l : turning_) l->Rotate(degrees(ax), degrees(ay), 0);
+}
+
+void SceneViewQF::Zoom(int steps) {
+  const double to = std::clamp(distance_ * std::pow(kZoomStep, steps), kNearest, kFarthest);
+  const auto move = static_cast<Coord>(std::lround(to - distance_));
+  if (move == 0) return;
+  Renderer().MorphQF::Translate(0, 0, move);
+  distance_ += move;
+}
+
+void SceneViewQF::Restart() {
+  size_t i = 0;
+  for (LatticeQF* l : turning_) {
+    l->angleX = startAngles_[i++];
+    l->angleY = startAngles_[i++];
+    l->angleZ = startAngles_[i++];
+  }
+  RenderQF& shown = Renderer();
+  shown.MorphQF::Translate(0, 0, static_cast<Coord>(startDepth_ - shown.origin->wz));
+  distance_ = startDistance_;
+  turns_ = 0;
+  composer_.CopyWholeNext();
+}
+
+bool SceneViewQF::Reload(std::string* why, BView* screen) {
+  LoadedQF loaded = Load(notes_.get());
+  if (!loaded.why.empty() || loaded.renderer->triangles == nullptr) {
+    *why = loaded.why.empty() ? "holds no triangles" : loaded.why;
+    return false;
+  }
+  const std::vector<Coord> angles = AnglesOf(turning_);
+  const double distance = distance_;
+  {
+    const ScreenLockQF lock(screen);
+    if (!lock.Held() || !Adopt(loaded)) {
+      why->clear();
+      return false;
+    }
+    for (size_t i = 0; i < turning_.size() && 3 * i + 2 < angles.size(); ++i) {
+      turning_[i]->angleX = angles[3 * i];
+      turning_[i]->angleY = angles[3 * i + 1];
+      turning_[i]->angleZ = angles[3 * i + 2];
+    }
+    const auto move = static_cast<Coord>(std::lround(distance - distance_));
+    Renderer().MorphQF::Translate(0, 0, move);
+    distance_ += move;
+  }
+  composer_.CopyWholeNext();
+  freshScene_ = true;
+  return true;
+}

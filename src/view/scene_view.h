@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/bitmap.h"
+#include "kit/view.h"
+#include "loader/listener.h"
+#include "loader/texel_files.h"
+#include "render/render.h"
+#include "view/frame_composer.h"
+#include "view/view_settings.h"
+
+// What one turn of a view is asked to do besides turning. Every control of
+// the viewer and of the page is one of these, so the two cannot drift.
+struct ViewRequestsQF {
+  bool togglePause = false;
+  int steps = 0;    // turns while paused
+  int rotateX = 0;  // degrees about x and y for the turning lattices
+  int rotateY = 0;
+  int zoom = 0;  // steps in (positive) or out
+  bool restart = false;
+  bool reload = false;
+
+  bool Any() const {
+    return togglePause || steps != 0 || rotateX != 0 || rotateY != 0 || zoom != 0 || restart || reload;
+  }
+};
+
+// What the requests of a turn did before its turn: whether the pose
+// changed or the scene was reloaded (so that the frames come two at a
+// time), and the steps asked for while paused. Requests applied at once, as
+// keys come, add up until the turn.
+struct AppliedQF {
+  bool changed = false;
+  bool reloaded = false;
+  int steps = 0;
+  bool stopped = false;       // the screen's window closed: no turn follows
+  std::string reloadFailure;  // why a reload that was asked for failed
+  void Add(const AppliedQF& more);
+};
+
+// What a turn did.
+struct TurnResultQF {
+  bool turned = false;  // the turning lattices turned
+  int frames = 0;       // frames drawn
+  bool reloaded = false;
+  std::string reloadFailure;  // why a reload that was asked for failed
+};
+
+// A view of a scene: the scene loaded and placed, the lattices that turn,
+// the pose (their angles and the zoom) and the turn count, and the frame
+// composed over the background. The window, `qf render`, `qf bench` and the
+// page are front ends over it: they read their input, hand it over as
+// requests and show the frames; the view does the rest, the same way for
+// all of them.
+//
+// A turn: the requests (pause, reload, restart, zoom, rotate), the turn of
+// the turning lattices by the spin unless paused, then the frame - restore
+// the background under every lattice's last rectangle and recompute the
+// rectangles, render, lay the surface over the compose bitmap - and the copy
+// of the rectangles to the screen. A screen that stands in a window is
+// drawn on under the window's lock, which is also held around every change
+// of the lattices' angles; the compose bitmap's lock is held around the
+// frame and the render bitmap's inside it, and never together with the
+// window's.
+class SceneViewQF {
+ public:
+  // A view with a surface of width x height pixels over background (null:
+  // the plain colour of the settings). Loads the scene, telling notes what
+  // this load and every reload keep out (may be null), and places it.
+  SceneViewQF(int32_t width, int32_t height, const ViewSettingsQF& settings,
+              std::unique_ptr<BBitmap> background, std::unique_ptr<ListenerQF> notes);
+  SceneViewQF(const SceneViewQF&) = delete;
+  SceneViewQF& operator=(const SceneViewQF&) = delete;
+
+  // One turn with what the controls asked for; screen, when not null,
+  // takes the copies. It is Apply, then Advance.
+  TurnResultQF Turn(const ViewRequestsQF& asked, BView* screen);
+  // The requests carried out: pause, reload, restart, zoom, rotate.
+  AppliedQF Apply(const ViewRequestsQF& asked, BView* screen);
+  // The rest of the turn: the lattices turn unless the view is paused and
+  // no step was asked for, then one frame, or two when what was applied
+  // moved a still scene or reloaded it; nothing when neither.
+  TurnResultQF Advance(const AppliedQF& applied, BView* screen);
+
+  // The operations a turn carries out, for a front end that runs them
+  // itself. Each changes what the next frame shows; DrawFrames shows it.
+  void TurnLattices();
+  void Rotate(int ax, int ay);
+  void Zoom(int steps);
+  void Restart();
+  // Loads the scene file again (the one the settings name, or a new path
+  // given to SetScenePath) and shows it with the turning lattices at their
+  // angles and the zoom as they were. A scene that cannot be read or holds
+  // no triangles leaves the one shown; false with *why (empty when the
+  // screen's window closed in between).
+  bool Reload(std::string* why, BView* screen);
+  void SetScenePath(const std::string& path) { settings_.scene = path; }
+  // Draws count frames and copies each to screen (when not null); false
+  // when a lock could not be had.
+  bool DrawFrames(int count, BView* screen);
+
+  // Why the scene could not be loaded whole ("cannot read the scene file:
+  // CAUSE" and the like); empty when it was.
+  const std::string& LoadFailure() const { return loadFailure_; }
+  // The scene has lattices, but none of them turns.
+  bool NothingTurns() const;
+  // "warning: no lattice named "NAME"; nothing turns", for NothingTurns.
+  std::string NothingTurnsWarning() const;
+
+  // Turns since the start or the last restart; the pause. Paused may be
+  // asked from any thread.
+  int64_t Turns() const { return turns_; }
+  bool Paused() const { return paused_.load(); }
+  int32_t Triangles() const { return triangles_; }
+  const ViewSettingsQF& Settings() const { return settings_; }
+  // The texel files the scene names, as its load found them.
+  const std::vector<TexelFileQF>& TexelFiles() const { return renderer().texelFiles.List(); }
+  const std::vector<LatticeQF*>& Turning() const { return turning_; }
+
+  FrameComposerQF& Composer() { return composer_; }
+  const FrameComposerQF& Composer() const { return composer_; }
+  RenderQF& Renderer() { return composer_.Renderer(); }
+
+ private:
+  // A scene loaded and placed, not shown yet.
+  struct LoadedQF {
+    std::unique_ptr<RenderQF> renderer;
+    std::vector<LatticeQF*> turning;
+    std::string why;  // the load failed
+  };
+
+  LoadedQF Load(ListenerQF* notes) const;
+  // False when the composer could not take the scene in.
+  bool Adopt(LoadedQF& loaded);
+  const RenderQF& renderer() const { return composer_.Renderer(); }
+
+  ViewSettingsQF settings_;
+  FrameComposerQF composer_;
+  std::unique_ptr<ListenerQF> notes_;
+  std::vector<LatticeQF*> turning_;
+  std::string loadFailure_;
+  int32_t triangles_ = 0;
+
+  int64_t turns_ = 0;
+  std::atomic<bool> paused_{false};
+  int pauseAfter_ = 0;              // turns before the pause the settings ask for
+  bool freshScene_ = false;         // reloaded: the next frames come two at a time
+  std::vector<Coord> startAngles_;  // x, y, z of each turning lattice
+  Coord startDepth_ = 0;            // the registry origin's z, before zooming
+  double distance_ = 0;             // of what the view looks at, for zooming
+  double startDistance_ = 0;
+};
+
+// Places a freshly loaded scene as the settings say - the start-up
+// placement, or fitted to the view - and returns the lattices that turn.
+std::vector<LatticeQF*> PlaceScene(const ViewSettingsQF& settings, DataQF& scene);
