@@ -22,7 +22,7 @@
 #include "io/interrupt.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
-#include "support/nearest_colour.h"
+#include "support/nearest_color.h"
 #include "support/pixels.h"
 
 namespace {
@@ -40,7 +40,7 @@ using Frame = std::vector<uint32_t>;  // 0x00RRGGBB, row after row
 struct Decoded {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> colourMap;  // the global one
+  std::vector<uint32_t> colorMap;  // the global one
   std::vector<Frame> frames;
   std::vector<int> delays;
   std::vector<std::vector<int>> rectangles;  // left, top, width, height of each frame as stored
@@ -73,7 +73,7 @@ bool Decode(const std::string& path, Decoded* out) {
   out->loopsForever = LoopsForever(gif->SavedImages[0]);
   for (int i = 0; gif->SColorMap != nullptr && i < gif->SColorMap->ColorCount; ++i) {
     const GifColorType& c = gif->SColorMap->Colors[i];
-    out->colourMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
+    out->colorMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
   }
   Frame canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -116,7 +116,7 @@ void AddFrames(GifAnimation& gif, int width, const std::vector<Frame>& frames) {
 }
 
 // n distinct colours (their red is their number).
-uint32_t Colour(int i) {
+uint32_t Color(int i) {
   return static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(255 - i) << 8 |
          static_cast<uint32_t>(i * 7 & 0xff);
 }
@@ -127,16 +127,16 @@ uint32_t Colour(int i) {
 std::vector<Frame> PatternFrames(int width, int height, int n) {
   Frame background(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) background[y * width + x] = Colour((x * 7 + y * 3) % n);
+    for (int x = 0; x < width; ++x) background[y * width + x] = Color((x * 7 + y * 3) % n);
   std::vector<Frame> frames;
   const int blockX[] = {2, 5, 9, 9, 9, 9};
-  const int blockColour[] = {0, 1 % n, 2 % n, 2 % n, 3 % n, 3 % n};
+  const int blockColor[] = {0, 1 % n, 2 % n, 2 % n, 3 % n, 3 % n};
   for (int f = 0; f < 6; ++f) {
     Frame frame = background;
     for (int y = 4; y < 10; ++y)
-      for (int x = blockX[f]; x < blockX[f] + 8; ++x) frame[y * width + x] = Colour(blockColour[f]);
+      for (int x = blockX[f]; x < blockX[f] + 8; ++x) frame[y * width + x] = Color(blockColor[f]);
     const int corner = (height - 1) * width + width - 1;
-    if (f == 5) frame[corner] = Colour((((width - 1) * 7 + (height - 1) * 3) + 1) % n);
+    if (f == 5) frame[corner] = Color((((width - 1) * 7 + (height - 1) * 3) + 1) % n);
     frames.push_back(frame);
   }
   return frames;
@@ -159,19 +159,19 @@ class GifTest : public testing::Test {
 
 struct ExactCase {
   const char* name;
-  int colours;
+  int colors;
 };
 
 // Up to 256 colours, every frame reads back exactly, the first one too;
 // 255 leave an index for transparency, 256 do not.
-TEST_F(GifTest, FramesOfAtMost256ColoursReadBackExactly) {
+TEST_F(GifTest, FramesOfAtMost256ColorsReadBackExactly) {
   const ExactCase cases[] = {
       {"two", 2}, {"three", 3}, {"four", 4}, {"two hundred and fifty-five", 255}, {"all 256", 256}};
   constexpr int kWidth = 40;
   constexpr int kHeight = 30;
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Frame> frames = PatternFrames(kWidth, kHeight, c.colours);
+    const std::vector<Frame> frames = PatternFrames(kWidth, kHeight, c.colors);
     GifAnimation gif(kWidth, kHeight, 7);
     AddFrames(gif, kWidth, frames);
     std::string error;
@@ -193,7 +193,7 @@ TEST_F(GifTest, FramesOfAtMost256ColoursReadBackExactly) {
 // refused.
 TEST_F(GifTest, TakesBitmapsOfItsOwnSizeAndKind) {
   BBitmap bitmap(BRect(0, 0, 4, 2), B_RGB32);
-  for (int i = 0; i < 15; ++i) SetPixel32(bitmap, i % 5, i / 5, 0xff000000u | Colour(i * 17));
+  for (int i = 0; i < 15; ++i) SetPixel32(bitmap, i % 5, i / 5, 0xff000000u | Color(i * 17));
   GifAnimation gif(5, 3, 4);
   std::string error;
   ASSERT_TRUE(gif.AddFrame(bitmap, &error)) << error;
@@ -208,13 +208,13 @@ TEST_F(GifTest, TakesBitmapsOfItsOwnSizeAndKind) {
   Decoded decoded;
   ASSERT_TRUE(Decode(path, &decoded));
   ASSERT_EQ(decoded.frames.size(), 1u);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(decoded.frames[0][i], Colour(i * 17)) << "pixel " << i;
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(decoded.frames[0][i], Color(i * 17)) << "pixel " << i;
 }
 
 // Thousands of colours: each pixel shows the colour of the file's map
 // nearest to its own, the map is close to the frames, and what does not
 // change between frames does not change in the file either.
-TEST_F(GifTest, ManyColoursComeCloseAndStandStill) {
+TEST_F(GifTest, ManyColorsComeCloseAndStandStill) {
   constexpr int kWidth = 96;
   constexpr int kHeight = 64;
   Frame background(kWidth * kHeight);
@@ -248,7 +248,7 @@ TEST_F(GifTest, ManyColoursComeCloseAndStandStill) {
         worst = std::max(worst, error);
         total += error;
       }
-      ASSERT_EQ(decoded.frames[f][i], Nearest(decoded.colourMap, frames[f][i]))
+      ASSERT_EQ(decoded.frames[f][i], Nearest(decoded.colorMap, frames[f][i]))
           << "frame " << f << " pixel " << i;
       if (f > 0 && frames[f][i] == frames[f - 1][i]) {
         ASSERT_EQ(decoded.frames[f][i], decoded.frames[f - 1][i]) << "frame " << f << " pixel " << i;
@@ -268,10 +268,10 @@ TEST_F(GifTest, FramesStoreOnlyWhatChanged) {
   constexpr int kHeight = 30;
   const std::vector<std::vector<int>> expected = {{0, 0, 40, 30}, {2, 4, 11, 6}, {5, 4, 12, 6},
                                                   {0, 0, 1, 1},   {9, 4, 8, 6},  {39, 29, 1, 1}};
-  for (const int colours : {16, 256}) {
-    SCOPED_TRACE(colours);
+  for (const int colors : {16, 256}) {
+    SCOPED_TRACE(colors);
     GifAnimation gif(kWidth, kHeight, 2);
-    AddFrames(gif, kWidth, PatternFrames(kWidth, kHeight, colours));
+    AddFrames(gif, kWidth, PatternFrames(kWidth, kHeight, colors));
     std::string error;
     const std::string path = Path("changes.gif");
     ASSERT_TRUE(gif.Write(path, &error)) << error;

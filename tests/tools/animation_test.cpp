@@ -14,7 +14,7 @@
 #include "kit/bitmap.h"
 #include "platform/png/png_decoder.h"
 #include "run_qf.h"
-#include "support/nearest_colour.h"
+#include "support/nearest_color.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using Frame = std::vector<uint32_t>;  // 0x00RRGGBB, row after row
 struct Gif {
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> colourMap;
+  std::vector<uint32_t> colorMap;
   std::vector<Frame> frames;  // as a player shows them: whole
 };
 
@@ -41,7 +41,7 @@ bool ReadGif(const std::string& path, Gif* out) {
   out->height = gif->SHeight;
   for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
     const GifColorType& c = gif->SColorMap->Colors[i];
-    out->colourMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
+    out->colorMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
   }
   Frame canvas(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight), 0);
   for (int i = 0; i < gif->ImageCount; ++i) {
@@ -54,7 +54,7 @@ bool ReadGif(const std::string& path, Gif* out) {
         const int index = image.RasterBits[y * d.Width + x];
         if (index == control.TransparentColor) continue;
         canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(gif->SWidth) +
-               static_cast<size_t>(d.Left + x)] = out->colourMap[static_cast<size_t>(index)];
+               static_cast<size_t>(d.Left + x)] = out->colorMap[static_cast<size_t>(index)];
       }
     }
     out->frames.push_back(canvas);
@@ -92,7 +92,7 @@ class Animation : public ::testing::Test {
 // A fitted scene over a plain colour has few colours: the GIF holds every
 // frame exactly, and frame k is the sequence's PNG k and the PNG of turn
 // 3 + k - 1.
-TEST_F(Animation, FramesAreTheTurnsExactlyWhereTheColoursFit) {
+TEST_F(Animation, FramesAreTheTurnsExactlyWhereTheColorsFit) {
   const std::string scene = QF_ASSETS "/circumvent.qfa";
   const QfRun run = RunQf("render " + scene + " --turns 3 --frames 4 --gif " + At("a.gif") +
                           " --png-sequence " + At("f-%02d.png"));
@@ -127,7 +127,7 @@ TEST_F(Animation, DemoFirstFrameIsThePngUpToThePalette) {
   const Frame png = ReadPng(At("demo.png"));
   ASSERT_EQ(png.size(), gif.frames[0].size());
   size_t wrong = 0;
-  for (size_t i = 0; i < png.size(); ++i) wrong += gif.frames[0][i] != Nearest(gif.colourMap, png[i]);
+  for (size_t i = 0; i < png.size(); ++i) wrong += gif.frames[0][i] != Nearest(gif.colorMap, png[i]);
   EXPECT_EQ(wrong, 0u);
 }
 

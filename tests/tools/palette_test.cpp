@@ -25,7 +25,7 @@ uint32_t Pixel(const BBitmap& bitmap, int32_t x, int32_t y) {
   return value | 0xff000000u;
 }
 
-TEST(PaletteCommand, ListsEveryIndexWithItsColour) {
+TEST(PaletteCommand, ListsEveryIndexWithItsColor) {
   const QfRun run = RunQf("palette");
   ASSERT_EQ(run.status, 0);
   std::istringstream lines(run.out);
@@ -53,7 +53,7 @@ TEST(PaletteCommand, ListsEveryIndexWithItsColour) {
 // Row r, column c of the grid is index 16 r + c: the top-left pixel inside
 // each cell (never under its label) has the index's colour, and the
 // transparent index is a checkerboard.
-TEST(PaletteCommand, SwatchCellsHoldTheirColours) {
+TEST(PaletteCommand, SwatchCellsHoldTheirColors) {
   const std::string path = "palette_test_swatch.png";
   const QfRun run = RunQf("palette --png " + path);
   ASSERT_EQ(run.status, 0) << run.err;

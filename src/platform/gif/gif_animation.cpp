@@ -10,12 +10,12 @@
 #include "io/interrupt.h"
 #include "io/output_file.h"
 #include "kit/bitmap.h"
-#include "platform/gif/colour_table.h"
+#include "platform/gif/color_table.h"
 #include "platform/gif/gif_palette.h"
 
 namespace {
 
-constexpr uint32_t kColourMask = 0x00ffffffu;
+constexpr uint32_t kColorMask = 0x00ffffffu;
 
 // giflib hands over its bytes a few at a time; they go to the file in
 // blocks.
@@ -48,17 +48,17 @@ extern "C" int WriteToOutput(GifFileType* gif, const GifByteType* data, int leng
 // entries that holds the transparent index too. The unused entries repeat
 // the first, so that the nearest colour in the whole map, the lower index
 // on a tie, is still the pixel's own.
-ColorMapObject* MakeColourMap(const GifPalette& palette) {
-  const int entries = std::max(static_cast<int>(palette.colours.size()), palette.transparent + 1);
+ColorMapObject* MakeColorMap(const GifPalette& palette) {
+  const int entries = std::max(static_cast<int>(palette.colors.size()), palette.transparent + 1);
   int size = 2;
   while (size < entries) size *= 2;
   ColorMapObject* map = GifMakeMapObject(size, nullptr);
   if (map == nullptr) return nullptr;
-  const size_t colours = palette.colours.size();  // at least one: there is a frame
+  const size_t colors = palette.colors.size();  // at least one: there is a frame
   for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
-    const uint32_t colour = palette.colours[i < colours ? i : 0];
-    map->Colors[i] = {static_cast<GifByteType>(colour >> 16), static_cast<GifByteType>(colour >> 8),
-                      static_cast<GifByteType>(colour)};
+    const uint32_t color = palette.colors[i < colors ? i : 0];
+    map->Colors[i] = {static_cast<GifByteType>(color >> 16), static_cast<GifByteType>(color >> 8),
+                      static_cast<GifByteType>(color)};
   }
   return map;
 }
@@ -141,10 +141,10 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
       const uint32_t* from = xrgbPixels + static_cast<size_t>(y) * rowPixels;
       uint32_t* to = previous_.data() + static_cast<size_t>(y) * width;
       int32_t x = 0;
-      while (x < width_ && (from[x] & kColourMask) == to[x]) ++x;
+      while (x < width_ && (from[x] & kColorMask) == to[x]) ++x;
       if (x == width_) continue;
       int32_t last = width_ - 1;
-      while ((from[last] & kColourMask) == to[last]) --last;
+      while ((from[last] & kColorMask) == to[last]) --last;
       left = std::min(left, x);
       right = std::max(right, last);
       if (top < 0) top = y;
@@ -173,7 +173,7 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::s
   for (int32_t y = change.top; y < change.top + change.height; ++y) {
     const uint32_t* from = xrgbPixels + static_cast<size_t>(y) * rowPixels;
     uint32_t* to = previous_.data() + static_cast<size_t>(y) * width;
-    for (int32_t x = change.left; x < change.left + change.width; ++x) *out++ = to[x] = from[x] & kColourMask;
+    for (int32_t x = change.left; x < change.left + change.width; ++x) *out++ = to[x] = from[x] & kColorMask;
   }
   changes_.push_back(change);
   return true;
@@ -188,125 +188,182 @@ bool GifAnimation::Write(const std::string& path, std::string* error) const {
   }
 }
 
-bool GifAnimation::WriteFrames(const std::string& path, std::string* error) const {
-  if (changes_.empty()) {
-    *error = "no frames to write";
-    return false;
-  }
-  // Every colour the animation shows is in the held pixels: a pixel of a
-  // frame is either in its change or the same as in the frame before.
-  ColourTable table;
+// The colours every frame shows, counted: they are all in the held pixels,
+// since a pixel of a frame is either in its change or as in the frame
+// before.
+ColorTableQF GifAnimation::CountColors() const {
+  ColorTableQF table;
   for (size_t i = 0; i < held_.size();) {
     size_t run = i + 1;
     while (run < held_.size() && held_[run] == held_[i]) ++run;
     table[held_[i]] += static_cast<uint32_t>(run - i);
     i = run;
   }
+  return table;
+}
+
+namespace {
+
+// The file being written and giflib's state for it.
+class GifStreamQF {
+ public:
+  GifStreamQF() { out_.buffer.reserve(BufferedOutput::kBlock); }
+  ~GifStreamQF() {
+    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+  }
+  GifStreamQF(const GifStreamQF&) = delete;
+  GifStreamQF& operator=(const GifStreamQF&) = delete;
+
+  // Opens the temporary file and writes the header: the screen with the
+  // palette, and the loop.
+  bool Open(const std::string& path, int32_t width, int32_t height, const GifPalette& palette,
+            std::string* error) {
+    if (!out_.file.Open(path)) {
+      *error = out_.file.Error();
+      return false;
+    }
+    int status = 0;
+    gif_ = EGifOpen(&out_, WriteToOutput, &status);
+    if (gif_ == nullptr) {
+      *error = GifErrorString(status);
+      return false;
+    }
+    ColorMapObject* map = MakeColorMap(palette);
+    EGifSetGifVersion(gif_, true);
+    ok_ =
+        map != nullptr && EGifPutScreenDesc(gif_, width, height, 8, 0, map) == GIF_OK && PutLoopForever(gif_);
+    GifFreeMapObject(map);
+    return true;
+  }
+
+  GifFileType* Gif() { return gif_; }
+  bool Ok() const { return ok_; }
+  void Fail() { ok_ = false; }
+
+  // Ends the file and puts it in place; false with *error when anything
+  // failed on the way.
+  bool Close(bool interrupted, std::string* error) {
+    const int failure = gif_->Error;
+    int status = 0;
+    const bool closed = EGifCloseFile(gif_, &status) == GIF_OK;
+    gif_ = nullptr;
+    const bool ok = closed && ok_ && out_.Flush();
+    if (interrupted) {
+      *error = "interrupted";
+      return false;
+    }
+    if (!ok) {
+      // A failed write is the system's refusal; anything else giflib's own.
+      *error =
+          !out_.file.Error().empty() ? out_.file.Error() : GifErrorString(failure != 0 ? failure : status);
+      return false;
+    }
+    if (!out_.file.Commit()) {
+      *error = out_.file.Error();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  BufferedOutput out_;
+  GifFileType* gif_ = nullptr;
+  bool ok_ = false;
+};
+
+// The box within a change (of width x height indices at (left, top) of the
+// canvas) whose indices differ from what the canvas shows: two colours of a
+// change may have become the same palette entry. Empty when none does.
+Box ChangedBox(const std::vector<uint8_t>& indices, const std::vector<uint8_t>& canvas, int32_t canvasWidth,
+               int32_t left, int32_t top, int32_t width, int32_t height) {
+  int32_t first = width;
+  int32_t last = -1;
+  int32_t firstRow = -1;
+  int32_t lastRow = -1;
+  for (int32_t y = 0; y < height; ++y) {
+    const uint8_t* now = indices.data() + static_cast<size_t>(y) * width;
+    const uint8_t* shown =
+        canvas.data() + static_cast<size_t>(top + y) * canvasWidth + static_cast<size_t>(left);
+    for (int32_t x = 0; x < width; ++x) {
+      if (now[x] == shown[x]) continue;
+      first = std::min(first, x);
+      last = std::max(last, x);
+      if (firstRow < 0) firstRow = y;
+      lastRow = y;
+    }
+  }
+  if (firstRow < 0) return {};
+  return {first, firstRow, last - first + 1, lastRow - firstRow + 1};
+}
+
+}  // namespace
+
+bool GifAnimation::WriteFrames(const std::string& path, std::string* error) const {
+  if (changes_.empty()) {
+    *error = "no frames to write";
+    return false;
+  }
+  ColorTableQF table = CountColors();
   GifPalette palette;
   if (!BuildGifPalette(table, &palette, error)) return false;
 
-  // What a player shows after each frame, as palette indices, and the
-  // indices of one change: all that the frames' loop needs, set aside
-  // before giflib's state exists.
-  std::vector<uint8_t> canvas(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  std::vector<uint8_t> indices;
-  indices.reserve(canvas.size());
-  std::vector<GifPixelType> line(static_cast<size_t>(width_));
+  // What a player shows after each frame, as palette indices, the indices
+  // of one change and one line: all the frames need, set aside before
+  // giflib's state exists.
+  FrameBuffers buffers;
+  buffers.canvas.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  buffers.indices.reserve(buffers.canvas.size());
+  buffers.line.resize(static_cast<size_t>(width_));
 
-  BufferedOutput out;
-  out.buffer.reserve(BufferedOutput::kBlock);
-  if (!out.file.Open(path)) {
-    *error = out.file.Error();
-    return false;
-  }
-  int status = 0;
-  GifFileType* gif = EGifOpen(&out, WriteToOutput, &status);
-  if (gif == nullptr) {
-    *error = GifErrorString(status);
-    return false;
-  }
-  ColorMapObject* map = MakeColourMap(palette);
-  EGifSetGifVersion(gif, true);
-  bool ok =
-      map != nullptr && EGifPutScreenDesc(gif, width_, height_, 8, 0, map) == GIF_OK && PutLoopForever(gif);
-  GifFreeMapObject(map);
-
+  GifStreamQF stream;
+  if (!stream.Open(path, width_, height_, palette, error)) return false;
   bool interrupted = false;
-  for (size_t frame = 0; ok && frame < changes_.size(); ++frame) {
+  for (size_t frame = 0; stream.Ok() && frame < changes_.size(); ++frame) {
     if (io::InterruptRequested()) {
       interrupted = true;
       break;
     }
-    const Change& change = changes_[frame];
-    const size_t pixels = static_cast<size_t>(change.width) * static_cast<size_t>(change.height);
-    indices.resize(pixels);
-    for (size_t i = 0; i < pixels; ++i)
-      indices[i] = static_cast<uint8_t>(table.Find(held_[change.offset + i]));
+    if (!PutFrame(stream.Gif(), frame, table, palette, buffers)) stream.Fail();
+  }
+  return stream.Close(interrupted, error);
+}
 
-    // The box within the change whose indices differ from the canvas: two
-    // colours of a change may have become the same palette entry.
-    Box box;
-    if (frame == 0) {
-      box = {0, 0, width_, height_};
-    } else {
-      int32_t left = change.width;
-      int32_t right = -1;
-      int32_t top = -1;
-      int32_t bottom = -1;
-      for (int32_t y = 0; y < change.height; ++y) {
-        const uint8_t* now = indices.data() + static_cast<size_t>(y) * change.width;
-        const uint8_t* shown =
-            canvas.data() + static_cast<size_t>(change.top + y) * width_ + static_cast<size_t>(change.left);
-        for (int32_t x = 0; x < change.width; ++x) {
-          if (now[x] == shown[x]) continue;
-          left = std::min(left, x);
-          right = std::max(right, x);
-          if (top < 0) top = y;
-          bottom = y;
-        }
-      }
-      if (top >= 0) box = {left, top, right - left + 1, bottom - top + 1};
-    }
-    // A frame with nothing new is still a frame, to keep the count and the
-    // pace: one pixel, transparent or as it was.
-    const bool still = box.width == 0;
-    const int transparent = frame == 0 ? NO_TRANSPARENT_COLOR : palette.transparent;
-    if (still) {
-      ok =
-          PutControl(gif, delay_, transparent) && EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr) == GIF_OK;
-      line[0] = static_cast<GifPixelType>(transparent >= 0 ? transparent : canvas[0]);
-      ok = ok && EGifPutLine(gif, line.data(), 1) == GIF_OK;
-      continue;
-    }
-    const int32_t left = change.left + box.left;
-    const int32_t top = change.top + box.top;
-    ok = PutControl(gif, delay_, transparent) &&
-         EGifPutImageDesc(gif, left, top, box.width, box.height, false, nullptr) == GIF_OK;
-    for (int32_t y = 0; ok && y < box.height; ++y) {
-      const uint8_t* now =
-          indices.data() + static_cast<size_t>(box.top + y) * change.width + static_cast<size_t>(box.left);
-      uint8_t* shown = canvas.data() + static_cast<size_t>(top + y) * width_ + static_cast<size_t>(left);
-      for (int32_t x = 0; x < box.width; ++x) {
-        line[x] = transparent >= 0 && now[x] == shown[x] ? static_cast<GifPixelType>(transparent) : now[x];
-        shown[x] = now[x];
-      }
-      ok = EGifPutLine(gif, line.data(), box.width) == GIF_OK;
-    }
+bool GifAnimation::PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
+                            const GifPalette& palette, FrameBuffers& buffers) const {
+  std::vector<uint8_t>& canvas = buffers.canvas;
+  std::vector<uint8_t>& indices = buffers.indices;
+  std::vector<GifPixelType>& line = buffers.line;
+  const Change& change = changes_[frame];
+  const size_t pixels = static_cast<size_t>(change.width) * static_cast<size_t>(change.height);
+  indices.resize(pixels);
+  for (size_t i = 0; i < pixels; ++i) indices[i] = static_cast<uint8_t>(table.Find(held_[change.offset + i]));
+
+  const Box box =
+      frame == 0 ? Box{0, 0, width_, height_}
+                 : ChangedBox(indices, canvas, width_, change.left, change.top, change.width, change.height);
+  const int transparent = frame == 0 ? NO_TRANSPARENT_COLOR : palette.transparent;
+  // A frame with nothing new is still a frame, to keep the count and the
+  // pace: one pixel, transparent or as it was.
+  if (box.width == 0) {
+    line[0] = static_cast<GifPixelType>(transparent >= 0 ? transparent : canvas[0]);
+    return PutControl(gif, delay_, transparent) &&
+           EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr) == GIF_OK &&
+           EGifPutLine(gif, line.data(), 1) == GIF_OK;
   }
-  const int failure = gif->Error;
-  ok = EGifCloseFile(gif, &status) == GIF_OK && ok && out.Flush();
-  if (interrupted) {
-    *error = "interrupted";
+  const int32_t left = change.left + box.left;
+  const int32_t top = change.top + box.top;
+  if (!PutControl(gif, delay_, transparent) ||
+      EGifPutImageDesc(gif, left, top, box.width, box.height, false, nullptr) != GIF_OK)
     return false;
-  }
-  if (!ok) {
-    // A failed write is the system's refusal; anything else giflib's own.
-    *error = !out.file.Error().empty() ? out.file.Error() : GifErrorString(failure != 0 ? failure : status);
-    return false;
-  }
-  if (!out.file.Commit()) {
-    *error = out.file.Error();
-    return false;
+  for (int32_t y = 0; y < box.height; ++y) {
+    const uint8_t* now =
+        indices.data() + static_cast<size_t>(box.top + y) * change.width + static_cast<size_t>(box.left);
+    uint8_t* shown = canvas.data() + static_cast<size_t>(top + y) * width_ + static_cast<size_t>(left);
+    for (int32_t x = 0; x < box.width; ++x) {
+      line[x] = transparent >= 0 && now[x] == shown[x] ? static_cast<GifPixelType>(transparent) : now[x];
+      shown[x] = now[x];
+    }
+    if (EGifPutLine(gif, line.data(), box.width) != GIF_OK) return false;
   }
   return true;
 }

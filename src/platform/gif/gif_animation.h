@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gif/color_table.h"
+#include "platform/gif/gif_palette.h"
+
 class BBitmap;
+struct GifFileType;
 
 // An animated GIF that loops forever, built frame by frame and written at
 // the end, because its one palette is chosen over all the frames.
@@ -58,7 +62,20 @@ class GifAnimation {
   size_t HeldBytes() const { return held_.size() * sizeof(uint32_t); }
 
  private:
+  // What the frames' loop works in: the palette indices a player shows
+  // after each frame, those of one change, and one line of the file.
+  struct FrameBuffers {
+    std::vector<uint8_t> canvas;
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> line;
+  };
+
+  // Write's steps: count the colours, choose the palette, write the header,
+  // then each frame.
   bool WriteFrames(const std::string& path, std::string* error) const;
+  ColorTableQF CountColors() const;
+  bool PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table, const GifPalette& palette,
+                FrameBuffers& buffers) const;
 
   // The rectangle of a frame that differs from the frame before (the whole
   // first frame), and where its pixels start in held_. Empty when nothing

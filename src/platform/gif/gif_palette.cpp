@@ -8,29 +8,29 @@
 
 namespace {
 
-constexpr int kQuantisedColours = 255;  // one index stays free for transparency
+constexpr int kQuantisedColors = 255;  // one index stays free for transparency
 // The most colours handed to the quantiser, whose time grows with them:
 // beyond it, colours that share their high bits are merged into their
 // weighted mean (a photo has some tens of thousands; every 24-bit colour
 // would be 16 million).
-constexpr size_t kHistogramColours = size_t{1} << 17;
+constexpr size_t kHistogramColors = size_t{1} << 17;
 
-liq_histogram_entry Entry(uint32_t colour, uint32_t count) {
+liq_histogram_entry Entry(uint32_t color, uint32_t count) {
   liq_histogram_entry entry{};
-  entry.color = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                 static_cast<unsigned char>(colour), 255};
+  entry.color = {static_cast<unsigned char>(color >> 16), static_cast<unsigned char>(color >> 8),
+                 static_cast<unsigned char>(color), 255};
   entry.count = count;
   return entry;
 }
 
 // The histogram for the quantiser: the colours as counted, or, when they
 // are too many, merged by dropping the fewest low bits of each channel
-// that bring them within kHistogramColours.
-std::vector<liq_histogram_entry> Histogram(ColourTable& table) {
+// that bring them within kHistogramColors.
+std::vector<liq_histogram_entry> Histogram(ColorTableQF& table) {
   std::vector<liq_histogram_entry> entries;
-  if (table.Size() <= kHistogramColours) {
+  if (table.Size() <= kHistogramColors) {
     entries.reserve(table.Size());
-    table.ForEach([&](uint32_t colour, uint32_t& count) { entries.push_back(Entry(colour, count)); });
+    table.ForEach([&](uint32_t color, uint32_t& count) { entries.push_back(Entry(color, count)); });
     return entries;
   }
   struct Sum {
@@ -40,21 +40,21 @@ std::vector<liq_histogram_entry> Histogram(ColourTable& table) {
   for (int drop = 1; drop < 8; ++drop) {
     const uint32_t low = (1u << drop) - 1;
     const uint32_t mask = ~(low << 16 | low << 8 | low) & 0xffffffu;
-    ColourTable buckets;  // merged colour -> its place in sums, plus 1
+    ColorTableQF buckets;  // merged colour -> its place in sums, plus 1
     sums.clear();
-    table.ForEach([&](uint32_t colour, uint32_t& count) {
-      uint32_t& place = buckets[colour & mask];
+    table.ForEach([&](uint32_t color, uint32_t& count) {
+      uint32_t& place = buckets[color & mask];
       if (place == 0) {
         sums.emplace_back();
         place = static_cast<uint32_t>(sums.size());
       }
       Sum& sum = sums[place - 1];
-      sum.r += uint64_t{colour >> 16 & 0xff} * count;
-      sum.g += uint64_t{colour >> 8 & 0xff} * count;
-      sum.b += uint64_t{colour & 0xff} * count;
+      sum.r += uint64_t{color >> 16 & 0xff} * count;
+      sum.g += uint64_t{color >> 8 & 0xff} * count;
+      sum.b += uint64_t{color & 0xff} * count;
       sum.count += count;
     });
-    if (sums.size() <= kHistogramColours) break;
+    if (sums.size() <= kHistogramColors) break;
   }
   entries.reserve(sums.size());
   for (const Sum& sum : sums) {
@@ -77,9 +77,9 @@ struct ResultDeleter {
   void operator()(liq_result* result) const { liq_result_destroy(result); }
 };
 
-bool Quantise(ColourTable& table, std::vector<uint32_t>* colours, std::string* error) {
+bool Quantise(ColorTableQF& table, std::vector<uint32_t>* colors, std::string* error) {
   const std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
-  if (attr == nullptr || liq_set_max_colors(attr.get(), kQuantisedColours) != LIQ_OK) {
+  if (attr == nullptr || liq_set_max_colors(attr.get(), kQuantisedColors) != LIQ_OK) {
     *error = "cannot set up the colour quantiser";
     return false;
   }
@@ -100,26 +100,26 @@ bool Quantise(ColourTable& table, std::vector<uint32_t>* colours, std::string* e
     return false;
   }
   const liq_palette* chosen = liq_get_palette(result.get());
-  colours->clear();
-  for (unsigned i = 0; i < chosen->count && i < kQuantisedColours; ++i) {
+  colors->clear();
+  for (unsigned i = 0; i < chosen->count && i < kQuantisedColors; ++i) {
     const liq_color& c = chosen->entries[i];
-    colours->push_back(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
+    colors->push_back(uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b);
   }
-  return !colours->empty();
+  return !colors->empty();
 }
 
 }  // namespace
 
-uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour) {
-  const int r = static_cast<int>(colour >> 16 & 0xff);
-  const int g = static_cast<int>(colour >> 8 & 0xff);
-  const int b = static_cast<int>(colour & 0xff);
+uint8_t NearestIndex(const std::vector<uint32_t>& colors, uint32_t color) {
+  const int r = static_cast<int>(color >> 16 & 0xff);
+  const int g = static_cast<int>(color >> 8 & 0xff);
+  const int b = static_cast<int>(color & 0xff);
   int best = 0;
   int bestDistance = 3 * 255 * 255 + 1;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const int dr = static_cast<int>(colours[i] >> 16 & 0xff) - r;
-    const int dg = static_cast<int>(colours[i] >> 8 & 0xff) - g;
-    const int db = static_cast<int>(colours[i] & 0xff) - b;
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const int dr = static_cast<int>(colors[i] >> 16 & 0xff) - r;
+    const int dg = static_cast<int>(colors[i] >> 8 & 0xff) - g;
+    const int db = static_cast<int>(colors[i] & 0xff) - b;
     const int distance = dr * dr + dg * dg + db * db;
     if (distance < bestDistance) {
       bestDistance = distance;
@@ -130,19 +130,19 @@ uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour) {
   return static_cast<uint8_t>(best);
 }
 
-NearestColour::NearestColour(const std::vector<uint32_t>& colours) {
-  for (size_t i = 0; i < colours.size(); ++i) {
-    entries_.push_back({static_cast<int>(colours[i] >> 16 & 0xff), static_cast<int>(colours[i] >> 8 & 0xff),
-                        static_cast<int>(colours[i] & 0xff), static_cast<int>(i)});
+NearestColorQF::NearestColorQF(const std::vector<uint32_t>& colors) {
+  for (size_t i = 0; i < colors.size(); ++i) {
+    entries_.push_back({static_cast<int>(colors[i] >> 16 & 0xff), static_cast<int>(colors[i] >> 8 & 0xff),
+                        static_cast<int>(colors[i] & 0xff), static_cast<int>(i)});
   }
   std::sort(entries_.begin(), entries_.end(),
             [](const Entry& a, const Entry& b) { return a.g != b.g ? a.g < b.g : a.index < b.index; });
 }
 
-uint8_t NearestColour::Index(uint32_t colour) const {
-  const int r = static_cast<int>(colour >> 16 & 0xff);
-  const int g = static_cast<int>(colour >> 8 & 0xff);
-  const int b = static_cast<int>(colour & 0xff);
+uint8_t NearestColorQF::Index(uint32_t color) const {
+  const int r = static_cast<int>(color >> 16 & 0xff);
+  const int g = static_cast<int>(color >> 8 & 0xff);
+  const int b = static_cast<int>(color & 0xff);
   const auto start = std::lower_bound(entries_.begin(), entries_.end(), g,
                                       [](const Entry& e, int green) { return e.g < green; });
   int best = 256;
@@ -166,19 +166,18 @@ uint8_t NearestColour::Index(uint32_t colour) const {
   return static_cast<uint8_t>(best == 256 ? 0 : best);
 }
 
-bool BuildGifPalette(ColourTable& table, GifPalette* palette, std::string* error) {
-  palette->colours.clear();
+bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* error) {
+  palette->colors.clear();
   palette->exact = table.Size() <= 256;
   if (palette->exact) {
-    table.ForEach([&](uint32_t colour, uint32_t&) { palette->colours.push_back(colour); });
-    std::sort(palette->colours.begin(), palette->colours.end());
-    for (size_t i = 0; i < palette->colours.size(); ++i)
-      table[palette->colours[i]] = static_cast<uint32_t>(i);
+    table.ForEach([&](uint32_t color, uint32_t&) { palette->colors.push_back(color); });
+    std::sort(palette->colors.begin(), palette->colors.end());
+    for (size_t i = 0; i < palette->colors.size(); ++i) table[palette->colors[i]] = static_cast<uint32_t>(i);
   } else {
-    if (!Quantise(table, &palette->colours, error)) return false;
-    const NearestColour nearest(palette->colours);
-    table.ForEach([&](uint32_t colour, uint32_t& index) { index = nearest.Index(colour); });
+    if (!Quantise(table, &palette->colors, error)) return false;
+    const NearestColorQF nearest(palette->colors);
+    table.ForEach([&](uint32_t color, uint32_t& index) { index = nearest.Index(color); });
   }
-  palette->transparent = palette->colours.size() < 256 ? static_cast<int>(palette->colours.size()) : -1;
+  palette->transparent = palette->colors.size() < 256 ? static_cast<int>(palette->colors.size()) : -1;
   return true;
 }

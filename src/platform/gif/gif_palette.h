@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif/colour_table.h"
+#include "platform/gif/color_table.h"
 
 // The one colour table of an animation.
 struct GifPalette {
-  std::vector<uint32_t> colours;  // 0xRRGGBB, at most 256
-  int transparent = -1;           // an index that no colour maps to, or -1 when all 256 are used
-  bool exact = false;             // every colour counted is in the palette
+  std::vector<uint32_t> colors;  // 0xRRGGBB, at most 256
+  int transparent = -1;          // an index that no colour maps to, or -1 when all 256 are used
+  bool exact = false;            // every colour counted is in the palette
 };
 
 // Builds the palette for the colours counted in table (each colour's value
@@ -21,20 +21,20 @@ struct GifPalette {
 // colour's value in table becomes its palette index: its own, or the
 // nearest by squared RGB distance (the lower index on a tie). False with
 // the reason in *error when the quantiser fails.
-bool BuildGifPalette(ColourTable& table, GifPalette* palette, std::string* error);
+bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* error);
 
 // The index of the palette colour nearest to colour by squared RGB
 // distance, the lower index on a tie: the plain search over every entry.
-uint8_t NearestIndex(const std::vector<uint32_t>& colours, uint32_t colour);
+uint8_t NearestIndex(const std::vector<uint32_t>& colors, uint32_t color);
 
 // The same answer as NearestIndex, found quicker for the millions of
 // colours a long animation can hold: the entries sorted by green, searched
 // outward from the colour's green until the green difference alone is
 // farther than the best found.
-class NearestColour {
+class NearestColorQF {
  public:
-  explicit NearestColour(const std::vector<uint32_t>& colours);
-  uint8_t Index(uint32_t colour) const;
+  explicit NearestColorQF(const std::vector<uint32_t>& colors);
+  uint8_t Index(uint32_t color) const;
 
  private:
   struct Entry {

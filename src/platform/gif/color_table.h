@@ -12,16 +12,16 @@
 // open addressing and linear probing, at most half full; past that it
 // becomes one value for every 24-bit colour (64 MiB and a bit for each),
 // which is smaller and quicker than so large a hash table.
-class ColourTable {
+class ColorTableQF {
  public:
   static constexpr size_t kDenseFrom = size_t{1} << 20;
 
-  ColourTable();
+  ColorTableQF();
 
   // The value of colour, inserted as 0 when it is new.
-  uint32_t& operator[](uint32_t colour);
+  uint32_t& operator[](uint32_t color);
   // The value of colour, or 0 when it is not in the table.
-  uint32_t Find(uint32_t colour) const;
+  uint32_t Find(uint32_t color) const;
   size_t Size() const { return size_; }
 
   // Calls visit(colour, value&) for every colour, in the same order for the
@@ -29,8 +29,8 @@ class ColourTable {
   template <typename Visit>
   void ForEach(Visit&& visit) {
     if (dense_) {
-      for (uint32_t colour = 0; colour < kColours; ++colour)
-        if (Present(colour)) visit(colour, values_[colour]);
+      for (uint32_t color = 0; color < kColors; ++color)
+        if (Present(color)) visit(color, values_[color]);
       return;
     }
     for (size_t i = 0; i < keys_.size(); ++i)
@@ -39,12 +39,12 @@ class ColourTable {
 
  private:
   static constexpr uint32_t kEmpty = 0xffffffffu;  // no 24-bit colour
-  static constexpr uint32_t kColours = 1u << 24;
+  static constexpr uint32_t kColors = 1u << 24;
 
-  size_t Slot(uint32_t colour) const;
+  size_t Slot(uint32_t color) const;
   void Grow();
   void BecomeDense();
-  bool Present(uint32_t colour) const { return (present_[colour >> 6] >> (colour & 63) & 1) != 0; }
+  bool Present(uint32_t color) const { return (present_[color >> 6] >> (color & 63) & 1) != 0; }
 
   bool dense_ = false;
   std::vector<uint32_t> keys_;     // while hashed

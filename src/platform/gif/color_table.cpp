@@ -1,34 +1,34 @@
 // SPDX-License-Identifier: MIT
-#include "platform/gif/colour_table.h"
+#include "platform/gif/color_table.h"
 
 namespace {
 constexpr int kInitialBits = 10;
 }
 
-ColourTable::ColourTable()
+ColorTableQF::ColorTableQF()
     : keys_(size_t{1} << kInitialBits, kEmpty),
       values_(size_t{1} << kInitialBits, 0),
       shift_(32 - kInitialBits) {}
 
 // Fibonacci hashing: the top bits of the colour times 2^32 / phi.
-size_t ColourTable::Slot(uint32_t colour) const {
-  return static_cast<size_t>((colour * 0x9e3779b1u) >> shift_);
+size_t ColorTableQF::Slot(uint32_t color) const {
+  return static_cast<size_t>((color * 0x9e3779b1u) >> shift_);
 }
 
-uint32_t& ColourTable::operator[](uint32_t colour) {
+uint32_t& ColorTableQF::operator[](uint32_t color) {
   if (dense_) {
-    uint64_t& word = present_[colour >> 6];
-    const uint64_t bit = uint64_t{1} << (colour & 63);
+    uint64_t& word = present_[color >> 6];
+    const uint64_t bit = uint64_t{1} << (color & 63);
     if ((word & bit) == 0) {
       word |= bit;
       ++size_;
     }
-    return values_[colour];
+    return values_[color];
   }
   const size_t mask = keys_.size() - 1;
-  size_t slot = Slot(colour);
+  size_t slot = Slot(color);
   while (keys_[slot] != kEmpty) {
-    if (keys_[slot] == colour) return values_[slot];
+    if (keys_[slot] == color) return values_[slot];
     slot = (slot + 1) & mask;
   }
   if (2 * (size_ + 1) > keys_.size()) {  // at most half full
@@ -37,26 +37,26 @@ uint32_t& ColourTable::operator[](uint32_t colour) {
     } else {
       Grow();
     }
-    return (*this)[colour];
+    return (*this)[color];
   }
-  keys_[slot] = colour;
+  keys_[slot] = color;
   values_[slot] = 0;
   ++size_;
   return values_[slot];
 }
 
-uint32_t ColourTable::Find(uint32_t colour) const {
-  if (dense_) return values_[colour & (kColours - 1)];
+uint32_t ColorTableQF::Find(uint32_t color) const {
+  if (dense_) return values_[color & (kColors - 1)];
   const size_t mask = keys_.size() - 1;
-  size_t slot = Slot(colour);
+  size_t slot = Slot(color);
   while (keys_[slot] != kEmpty) {
-    if (keys_[slot] == colour) return values_[slot];
+    if (keys_[slot] == color) return values_[slot];
     slot = (slot + 1) & mask;
   }
   return 0;
 }
 
-void ColourTable::Grow() {
+void ColorTableQF::Grow() {
   std::vector<uint32_t> keys(keys_.size() * 2, kEmpty);
   std::vector<uint32_t> values(values_.size() * 2, 0);
   keys.swap(keys_);
@@ -72,9 +72,9 @@ void ColourTable::Grow() {
   }
 }
 
-void ColourTable::BecomeDense() {
-  std::vector<uint32_t> values(kColours, 0);
-  present_.assign(kColours / 64, 0);
+void ColorTableQF::BecomeDense() {
+  std::vector<uint32_t> values(kColors, 0);
+  present_.assign(kColors / 64, 0);
   for (size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i] == kEmpty) continue;
     values[keys_[i]] = values_[i];
