@@ -12,6 +12,8 @@
 #include <string>
 
 #include "loader/file.h"
+#include "geometry/near_clip.h"
+#include "geometry/projection.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 // The viewer's surface, near plane and focal length.
 constexpr int kLastColumn = 479;
 constexpr int kLastRow = 359;
-constexpr int kNearPlane = 80;
-constexpr int kFocalLength = 200;
+constexpr int kNearPlane = geometry::kNearPlane;
+constexpr int kFocalLength = geometry::kFocalLength;
 // Camera-space x and y whose product with the focal length fits 16 bits.
 constexpr int kMaxLateral = 163;
 // How far inside the surface every projected point stays.
