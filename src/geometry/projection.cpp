@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "io/interrupt.h"
-
 namespace geometry {
 
 Coord ProjectCoordinate(Coord c, Coord z, Coord half) {
@@ -44,12 +42,9 @@ void Project(LatticeQF* lattice, Coord width, Coord height) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   ProjectOrigin(lattice->origin, halfWidth, halfHeight);
-  uint32_t seen = 0;
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
     ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
-      // A request to stop ends the frame here; it is never shown.
-      if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
       ProjectTriangle(*node->item, halfWidth, halfHeight);
     }
   }

@@ -89,6 +89,12 @@ class RenderQF : public FileQF, public BView {
   void (*stageClock)(void* context, Stage stage) = nullptr;
   void* stageContext = nullptr;
 
+  // Asked between the stages of a frame whether to stop: when it answers
+  // true the frame ends there, unfinished, and is never to be shown (a
+  // program asked to quit). Null, the default, never stops. The stages
+  // themselves know nothing of it.
+  void SetStopCheck(bool (*asked)()) { stopCheck = asked; }
+
   SurfaceQF Surface() const { return SurfaceQF{bits, bytesPerRow, width, height}; }
 
   Coord width;   // index of the surface's last column
@@ -113,6 +119,7 @@ class RenderQF : public FileQF, public BView {
   void StageDone(Stage stage) {
     if (stageClock != nullptr) stageClock(stageContext, stage);
   }
+  bool StopAsked() const { return stopCheck != nullptr && stopCheck(); }
   // Draws the list from the screen pass's copy of it.
   void DrawOrdered();
   // The rasteriser the mode names, without the back-face test.
@@ -120,6 +127,7 @@ class RenderQF : public FileQF, public BView {
 
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
+  bool (*stopCheck)() = nullptr;
   uint32_t visitMark = 0;  // the mark of the last pass that marked triangles
   BandPoolQF pool;
   std::vector<DrawItemQF> drawList;
