@@ -9,7 +9,7 @@
 
 namespace geometry {
 
-void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t visit) {
+void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, int32_t focal, uint32_t visit) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   bool twice = false;
@@ -22,15 +22,15 @@ void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t vis
       twice = twice || t->visit == visit;
       t->visit = visit;
       ZClipTriangle(t);
-      ProjectTriangle(*t, halfWidth, halfHeight);
+      ProjectTriangle(*t, halfWidth, halfHeight, focal);
     }
   }
   if (twice) {
     ZClip(lattice);
-    Project(lattice, width, height);
+    Project(lattice, width, height, focal);
     return;
   }
-  ProjectOrigins(lattice, width, height);
+  ProjectOrigins(lattice, width, height, focal);
 }
 
 }  // namespace geometry

@@ -18,6 +18,6 @@ namespace geometry {
 // the walk tells it by the visit mark (which must differ from the mark of the
 // pass before), and then runs ZClip and Project over the lattice after all,
 // which rewrite everything the walk wrote.
-void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t visit);
+void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, int32_t focal, uint32_t visit);
 
 }  // namespace geometry

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/render.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geometry/camera_pass.h"
@@ -59,7 +60,7 @@ void RenderQF::Render() {
       StageDone(Stage::kProject);
     } else {
       // The two as one walk (geometry::ZClipAndProject), timed as the clip.
-      geometry::ZClipAndProject(lattice, width, height, ++visitMark);
+      geometry::ZClipAndProject(lattice, width, height, focalLength, ++visitMark);
       StageDone(Stage::kNearClip);
       StageDone(Stage::kProject);
     }
@@ -170,6 +171,10 @@ void RenderQF::DrawOrdered() {
   }
 }
 
+void RenderQF::SetFocalLength(int32_t focal) {
+  focalLength = std::clamp(focal, int32_t{1}, geometry::kMaxFocalLength);
+}
+
 void RenderQF::SetThreads(int count) {
   pool.Resize(count);
 }
@@ -233,7 +238,7 @@ void RenderQF::ZClip(LatticeQF* lattice) {
   geometry::ZClip(lattice);
 }
 void RenderQF::Project(LatticeQF* lattice) {
-  geometry::Project(lattice, width, height);
+  geometry::Project(lattice, width, height, focalLength);
 }
 void RenderQF::XYClip() {
   if (plain) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/depth_sort.h"
+#include "geometry/projection.h"
 #include "geometry/screen_pass.h"
 #include "kit/bitmap.h"
 #include "kit/view.h"
@@ -50,6 +51,13 @@ class RenderQF : public FileQF, public BView {
   void RenderTriangleWire(TriangleQF* triangle, RowsQF rows);
   void RenderTrianglePoly(TriangleQF* triangle, RowsQF rows);
   void RenderTriangleText(TriangleQF* triangle, RowsQF rows);
+
+  // The focal length of the projection of triangles and origins, in pixels:
+  // geometry::kFocalLength (the viewer's) unless set; a view of another size
+  // may keep the viewer's field of view on its shorter side with it. Values
+  // are held within 1 to geometry::kMaxFocalLength.
+  void SetFocalLength(int32_t focal);
+  int32_t FocalLength() const { return focalLength; }
 
   // Threads that draw a frame, this one included: from 2 on, the drawing runs
   // in horizontal bands, one per thread, each band drawing every triangle in
@@ -128,6 +136,7 @@ class RenderQF : public FileQF, public BView {
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
   bool (*stopCheck)() = nullptr;
+  int32_t focalLength = geometry::kFocalLength;
   uint32_t visitMark = 0;  // the mark of the last pass that marked triangles
   BandPoolQF pool;
   std::vector<DrawItemQF> drawList;
