@@ -17,8 +17,7 @@ namespace geometry {
 // A triangle listed twice would be projected twice by Project but once here;
 // the walk tells it by the visit mark (which must differ from the mark of the
 // pass before), and then runs ZClip and Project over the lattice after all,
-// which rewrite everything the walk wrote. False when a request to stop ended
-// the walk.
-bool ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, uint32_t visit);
+// which rewrite everything the walk wrote.
+void ZClipAndProject(LatticeQF* lattice, Coord width, Coord height, int32_t focal, uint32_t visit);
 
 }  // namespace geometry

@@ -2,7 +2,6 @@
 #include "geometry/near_clip.h"
 
 #include "geometry/clip_append.h"
-#include "io/interrupt.h"
 
 namespace geometry {
 namespace {
@@ -76,11 +75,8 @@ void ZClipTriangle(TriangleQF* triangle) {
 }
 
 void ZClip(LatticeQF* lattice) {
-  uint32_t seen = 0;
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
-      // A request to stop ends the frame here; it is never shown.
-      if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
       ZClipTriangle(node->item);
     }
   }

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 
-#include "io/interrupt.h"
-
 namespace geometry {
 
-Coord ProjectCoordinate(Coord c, Coord z, Coord half) {
-  int32_t q = static_cast<int32_t>(c) * kFocalLength;
+Coord ProjectCoordinate(Coord c, Coord z, Coord half, int32_t focal) {
+  int32_t q = static_cast<int32_t>(c) * focal;
   if (z != 0) q /= z;
   q += half;
   return static_cast<Coord>(std::clamp<int32_t>(q, INT16_MIN, INT16_MAX));
@@ -16,41 +14,38 @@ Coord ProjectCoordinate(Coord c, Coord z, Coord half) {
 
 namespace {
 
-void ProjectOrigin(VertexQF* origin, Coord halfWidth, Coord halfHeight) {
-  origin->sx = ProjectCoordinate(origin->wx, origin->wz, halfWidth);
-  origin->sy = ProjectCoordinate(origin->wy, origin->wz, halfHeight);
+void ProjectOrigin(VertexQF* origin, Coord halfWidth, Coord halfHeight, int32_t focal) {
+  origin->sx = ProjectCoordinate(origin->wx, origin->wz, halfWidth, focal);
+  origin->sy = ProjectCoordinate(origin->wy, origin->wz, halfHeight, focal);
 }
 
 }  // namespace
 
-void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight) {
+void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight, int32_t focal) {
   for (int k = 0; k < triangle.clipCount; ++k) {
     VertexQF& v = triangle.clip[k];
-    v.x = ProjectCoordinate(v.x, v.z, halfWidth);
-    v.y = ProjectCoordinate(v.y, v.z, halfHeight);
+    v.x = ProjectCoordinate(v.x, v.z, halfWidth, focal);
+    v.y = ProjectCoordinate(v.y, v.z, halfHeight, focal);
   }
 }
 
-void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height) {
+void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height, int32_t focal) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
-  ProjectOrigin(lattice->origin, halfWidth, halfHeight);
+  ProjectOrigin(lattice->origin, halfWidth, halfHeight, focal);
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
-    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
+    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight, focal);
   }
 }
 
-void Project(LatticeQF* lattice, Coord width, Coord height) {
+void Project(LatticeQF* lattice, Coord width, Coord height, int32_t focal) {
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
-  ProjectOrigin(lattice->origin, halfWidth, halfHeight);
-  uint32_t seen = 0;
+  ProjectOrigin(lattice->origin, halfWidth, halfHeight, focal);
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
-    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight);
+    ProjectOrigin(mesh->item->origin, halfWidth, halfHeight, focal);
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
-      // A request to stop ends the frame here; it is never shown.
-      if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
-      ProjectTriangle(*node->item, halfWidth, halfHeight);
+      ProjectTriangle(*node->item, halfWidth, halfHeight, focal);
     }
   }
 }

@@ -5,23 +5,26 @@
 
 namespace geometry {
 
-// The focal length of the perspective divide, in pixels.
+// The focal length of the perspective divide, in pixels: the viewer's. A
+// renderer may use another (a view of another size keeping the same field
+// of view), from 1 to kMaxFocalLength, so that c * focal fits 32 bits.
 inline constexpr int32_t kFocalLength = 200;
+inline constexpr int32_t kMaxFocalLength = 32767;
 
-// A camera-space point's screen column or row: c * 200 / z about the centre.
-// The product and the quotient are formed in 32 bits (a 16-bit product would
-// fold every point beyond +-163 onto the wrong place), and the result is
-// saturated to the 16-bit range. Depth 0 skips the divide.
-Coord ProjectCoordinate(Coord c, Coord z, Coord half);
+// A camera-space point's screen column or row: c * focal / z about the
+// centre. The product and the quotient are formed in 32 bits (a 16-bit
+// product would fold every point beyond +-163 onto the wrong place), and the
+// result is saturated to the 16-bit range. Depth 0 skips the divide.
+Coord ProjectCoordinate(Coord c, Coord z, Coord half, int32_t focal = kFocalLength);
 
 // Projects the lattice's origin, each mesh's origin, and the clip polygons of
 // the meshes' triangles to screen coordinates on a surface whose last column
 // and row are width and height.
-void Project(LatticeQF* lattice, Coord width, Coord height);
+void Project(LatticeQF* lattice, Coord width, Coord height, int32_t focal = kFocalLength);
 
 // Project's parts: one triangle's clip polygon, about the surface's centre
 // (half the last column and row); the lattice's and its meshes' origins.
-void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight);
-void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height);
+void ProjectTriangle(TriangleQF& triangle, Coord halfWidth, Coord halfHeight, int32_t focal = kFocalLength);
+void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height, int32_t focal = kFocalLength);
 
 }  // namespace geometry

@@ -2,7 +2,6 @@
 #include "geometry/screen_clip.h"
 
 #include "geometry/clip_append.h"
-#include "io/interrupt.h"
 
 namespace geometry {
 namespace {
@@ -147,18 +146,13 @@ void XYClipFast(TriangleQF* triangle, Coord width, Coord height, VertexQF* scrat
 
 void XYClip(Entry<TriangleQF>* triangles, Coord width, Coord height) {
   VertexQF scratch[kScratchSize];
-  uint32_t seen = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
-    // A request to stop ends the frame here; it is never shown.
-    if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
     XYClipFast(node->item, width, height, scratch);
   }
 }
 
 void XYClipPlain(Entry<TriangleQF>* triangles, Coord width, Coord height) {
-  uint32_t seen = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
-    if ((++seen & 4095) == 0 && io::InterruptRequested()) return;
     XYClipTriangle(node->item, width, height);
   }
 }

@@ -6,7 +6,6 @@
 #include "geometry/depth_order.h"
 #include "geometry/record_prefetch.h"
 #include "geometry/screen_clip.h"
-#include "io/interrupt.h"
 #include "scene/stride_prefetch.h"
 
 namespace geometry {
@@ -18,7 +17,7 @@ constexpr size_t kAhead = 8;
 
 }  // namespace
 
-bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit) {
+void ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit) {
   VertexQF scratch[kScratchSize];
   Entry<TriangleQF>* ahead = triangles;
   for (size_t i = 0; i < kAhead && ahead != nullptr; ++i) {
@@ -33,8 +32,6 @@ bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
   // ahead reads them.
   StridePrefetchQF nodes;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++n) {
-    // A request to stop ends the frame here; it is never shown.
-    if (((n + 1) & 4095) == 0 && io::InterruptRequested()) return false;
     nodes.StepNode(ahead != nullptr ? ahead : node);
     if (ahead != nullptr) {
       PrefetchHead(ahead->item);
@@ -58,7 +55,6 @@ bool ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
   if (twice) {
     for (size_t i = 0; i < n; ++i) sort.Keys()[i] = DepthSortQF::KeyOf(*sort.Items()[i]);
   }
-  return true;
 }
 
 void ScreenPassQF::Order(Entry<TriangleQF>* triangles) {

@@ -29,8 +29,8 @@ class ScreenPassQF {
  public:
   // The screen clip (XYClip's form) and the extents of every triangle, in
   // list order, each item gathered with its key. visit must differ from the
-  // mark of the pass before. False when a request to stop ended the walk.
-  bool ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit);
+  // mark of the pass before.
+  void ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coord height, uint32_t visit);
   // The depth order, as ZSort leaves it.
   void Order(Entry<TriangleQF>* triangles);
   // The overlap pass, as Painters leaves it, and the items written back into

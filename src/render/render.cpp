@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/render.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geometry/camera_pass.h"
@@ -9,7 +10,6 @@
 #include "geometry/projection.h"
 #include "geometry/record_prefetch.h"
 #include "geometry/screen_clip.h"
-#include "io/interrupt.h"
 #include "render/texture_fill.h"
 
 namespace {
@@ -47,8 +47,6 @@ void RenderQF::Render() {
   StageDone(Stage::kErase);
 
   // The registry's own transform is the root of every owner chain.
-  // A request to stop (a quit signal) leaves the frame between two stages:
-  // the program is ending and the frame is never shown.
   MorphQF::Morph();
   for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) {
     LatticeQF* lattice = node->item;
@@ -62,26 +60,26 @@ void RenderQF::Render() {
       StageDone(Stage::kProject);
     } else {
       // The two as one walk (geometry::ZClipAndProject), timed as the clip.
-      geometry::ZClipAndProject(lattice, width, height, ++visitMark);
+      geometry::ZClipAndProject(lattice, width, height, focalLength, ++visitMark);
       StageDone(Stage::kNearClip);
       StageDone(Stage::kProject);
     }
-    if (io::InterruptRequested()) return;
+    if (StopAsked()) return;
   }
 
   if (plain) {
     XYClip();
     StageDone(Stage::kScreenClip);
-    if (io::InterruptRequested()) return;
+    if (StopAsked()) return;
     Extents();
     StageDone(Stage::kExtents);
-    if (io::InterruptRequested()) return;
+    if (StopAsked()) return;
     ZSort();
     StageDone(Stage::kOrder);
-    if (io::InterruptRequested()) return;
+    if (StopAsked()) return;
     Painters();
     StageDone(Stage::kExchange);
-    if (io::InterruptRequested()) return;
+    if (StopAsked()) return;
     DrawTriangles();
     StageDone(Stage::kDraw);
     return;
@@ -89,16 +87,16 @@ void RenderQF::Render() {
 
   // The same stages, the first four as one walk (geometry::ScreenPassQF);
   // the clip and the extents are timed as one.
-  const bool walked = screenPass.ClipAndMeasure(triangles, width, height, ++visitMark);
+  screenPass.ClipAndMeasure(triangles, width, height, ++visitMark);
   StageDone(Stage::kScreenClip);
   StageDone(Stage::kExtents);
-  if (!walked || io::InterruptRequested()) return;
+  if (StopAsked()) return;
   screenPass.Order(triangles);
   StageDone(Stage::kOrder);
-  if (io::InterruptRequested()) return;
+  if (StopAsked()) return;
   screenPass.Exchange(triangles);
   StageDone(Stage::kExchange);
-  if (io::InterruptRequested()) return;
+  if (StopAsked()) return;
   DrawOrdered();
   StageDone(Stage::kDraw);
 }
@@ -136,11 +134,10 @@ void RenderQF::DrawTriangles() {
     return;
   }
   Entry<TriangleQF>* node = triangles;
-  for (uint32_t drawn = 1; node != nullptr; ++drawn) {
+  while (node != nullptr) {
     Entry<TriangleQF>* after = node->next;
     RenderTriangle(node->item);
     node = after;
-    if ((drawn & 4095) == 0 && io::InterruptRequested()) return;
   }
 }
 
@@ -171,8 +168,11 @@ void RenderQF::DrawOrdered() {
     }
     if (i + kAhead < n && items[i + kAhead]->vertexCount > 2) geometry::PrefetchCorners(items[i + kAhead]);
     RenderTriangle(items[i]);
-    if (((i + 1) & 4095) == 0 && io::InterruptRequested()) return;
   }
+}
+
+void RenderQF::SetFocalLength(int32_t focal) {
+  focalLength = std::clamp(focal, int32_t{1}, geometry::kMaxFocalLength);
 }
 
 void RenderQF::SetThreads(int count) {
@@ -238,7 +238,7 @@ void RenderQF::ZClip(LatticeQF* lattice) {
   geometry::ZClip(lattice);
 }
 void RenderQF::Project(LatticeQF* lattice) {
-  geometry::Project(lattice, width, height);
+  geometry::Project(lattice, width, height, focalLength);
 }
 void RenderQF::XYClip() {
   if (plain) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/depth_sort.h"
+#include "geometry/projection.h"
 #include "geometry/screen_pass.h"
 #include "kit/bitmap.h"
 #include "kit/view.h"
@@ -51,6 +52,13 @@ class RenderQF : public FileQF, public BView {
   void RenderTrianglePoly(TriangleQF* triangle, RowsQF rows);
   void RenderTriangleText(TriangleQF* triangle, RowsQF rows);
 
+  // The focal length of the projection of triangles and origins, in pixels:
+  // geometry::kFocalLength (the viewer's) unless set; a view of another size
+  // may keep the viewer's field of view on its shorter side with it. Values
+  // are held within 1 to geometry::kMaxFocalLength.
+  void SetFocalLength(int32_t focal);
+  int32_t FocalLength() const { return focalLength; }
+
   // Threads that draw a frame, this one included: from 2 on, the drawing runs
   // in horizontal bands, one per thread, each band drawing every triangle in
   // list order on its own rows, so the surface holds the same bytes for any
@@ -89,6 +97,12 @@ class RenderQF : public FileQF, public BView {
   void (*stageClock)(void* context, Stage stage) = nullptr;
   void* stageContext = nullptr;
 
+  // Asked between the stages of a frame whether to stop: when it answers
+  // true the frame ends there, unfinished, and is never to be shown (a
+  // program asked to quit). Null, the default, never stops. The stages
+  // themselves know nothing of it.
+  void SetStopCheck(bool (*asked)()) { stopCheck = asked; }
+
   SurfaceQF Surface() const { return SurfaceQF{bits, bytesPerRow, width, height}; }
 
   Coord width;   // index of the surface's last column
@@ -113,6 +127,7 @@ class RenderQF : public FileQF, public BView {
   void StageDone(Stage stage) {
     if (stageClock != nullptr) stageClock(stageContext, stage);
   }
+  bool StopAsked() const { return stopCheck != nullptr && stopCheck(); }
   // Draws the list from the screen pass's copy of it.
   void DrawOrdered();
   // The rasteriser the mode names, without the back-face test.
@@ -120,6 +135,8 @@ class RenderQF : public FileQF, public BView {
 
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
+  bool (*stopCheck)() = nullptr;
+  int32_t focalLength = geometry::kFocalLength;
   uint32_t visitMark = 0;  // the mark of the last pass that marked triangles
   BandPoolQF pool;
   std::vector<DrawItemQF> drawList;

@@ -26,6 +26,14 @@ TEST(Project, Coordinates) {
   for (const auto& c : cases) EXPECT_EQ(geometry::ProjectCoordinate(c.c, c.z, c.half), c.expected) << c.name;
 }
 
+TEST(Project, AnotherFocalLengthScalesAboutTheCentre) {
+  // 100 * 400 / 200 + 239; 32767 * 32767 still fits the 32-bit product.
+  EXPECT_EQ(geometry::ProjectCoordinate(100, 200, 239, 400), 439);
+  EXPECT_EQ(geometry::ProjectCoordinate(-50, 200, 179, 1), 179);
+  EXPECT_EQ(geometry::ProjectCoordinate(32767, 32767, 0, geometry::kMaxFocalLength), 32767);
+  EXPECT_EQ(geometry::ProjectCoordinate(1, 0, 0, 300), 300);
+}
+
 TEST(Project, LatticeOriginsAndClipVertices) {
   LatticeQF lattice;
   lattice.origin->wx = 1;

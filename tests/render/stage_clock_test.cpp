@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The renderer's stage clock: called once as each stage of a frame ends, in
 // the frame's order (the per-lattice stages once for each lattice), and the
-// frame's bytes are the same with it as without it.
+// frame's bytes are the same with it as without it; and the stop check,
+// asked between stages, which ends a frame where it answers true.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -54,6 +55,63 @@ TEST(StageClock, EndsEveryStageInOrderAndLeavesTheFrameAsItIs) {
         std::memcmp(plain.bitmap.Bits(), timed.bitmap.Bits(), static_cast<size_t>(plain.bitmap.BitsLength())),
         0)
         << "turn " << turn;
+  }
+}
+
+// The stop check answers true from its ask number stopAt on (counting from 1).
+int asks = 0;
+int stopAt = 0;
+bool StopFromAsk() {
+  return ++asks >= stopAt;
+}
+
+TEST(StopCheck, EndsTheFrameBetweenTheStagesWhereItAnswersTrue) {
+  struct Case {
+    bool plain;
+    int stopAt;
+    Stage lastStage;  // the stage the frame ends after
+  };
+  // The check is asked after each lattice's projection and after each
+  // whole-scene stage but the draw.
+  const Case cases[] = {
+      {false, 1, Stage::kProject},  {false, 3, Stage::kExtents}, {false, 4, Stage::kOrder},
+      {false, 5, Stage::kExchange}, {true, 2, Stage::kProject},  {true, 3, Stage::kScreenClip},
+      {true, 4, Stage::kExtents},   {true, 6, Stage::kExchange},
+  };
+  for (const Case& c : cases) {
+    Turning stopped;
+    stopped.renderer.plain = c.plain;
+    std::vector<Stage> seen;
+    seen.reserve(64);
+    stopped.renderer.stageClock = &Record;
+    stopped.renderer.stageContext = &seen;
+    stopped.renderer.SetStopCheck(&StopFromAsk);
+    asks = 0;
+    stopAt = c.stopAt;
+    stopped.Turn();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.lastStage) << "plain " << c.plain << ", stop at ask " << c.stopAt;
+    EXPECT_EQ(asks, c.stopAt) << "plain " << c.plain;
+  }
+}
+
+TEST(StopCheck, ThatNeverAnswersTrueLeavesEveryFrame) {
+  for (const bool plain : {false, true}) {
+    Turning free;
+    Turning checked;
+    free.renderer.plain = checked.renderer.plain = plain;
+    checked.renderer.SetStopCheck(&StopFromAsk);
+    stopAt = 1 << 30;
+    for (int turn = 0; turn < 3; ++turn) {
+      asks = 0;
+      free.Turn();
+      checked.Turn();
+      EXPECT_EQ(asks, plain ? 6 : 5);
+      EXPECT_EQ(std::memcmp(free.bitmap.Bits(), checked.bitmap.Bits(),
+                            static_cast<size_t>(free.bitmap.BitsLength())),
+                0)
+          << "plain " << plain << ", turn " << turn;
+    }
   }
 }
 

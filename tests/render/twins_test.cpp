@@ -147,6 +147,7 @@ struct FrameCase {
   int width, height;
   int rows;     // of the largest globe
   bool banded;  // whether a frame is large enough to be drawn in bands
+  int32_t focal = 200;
 };
 
 // One renderer with its own copy of a random scene: globes of every mode,
@@ -164,6 +165,7 @@ struct Frame {
     std::mt19937 rng(c.seed);
     renderer.SetThreads(threads);
     renderer.plain = plain;
+    renderer.SetFocalLength(c.focal);
     globes.push_back(BuildGlobe(renderer, "near", 8, 16, 150, 160));
     globes.push_back(
         BuildGlobe(renderer, "big", c.rows, 2 * c.rows, Draw(rng, 80, 200), Draw(rng, 250, 500)));
@@ -211,9 +213,18 @@ TEST_P(BandedFrame, EveryThreadCountDrawsThePlainFrame) {
 }
 
 const FrameCase kFrameCases[] = {
-    {"Window", 11, 480, 360, 24, false}, {"Large", 12, 640, 480, 40, false},
-    {"Short", 13, 300, 20, 16, false},   {"OddRows", 14, 333, 127, 20, false},
-    {"FewLarge", 15, 480, 360, 2, true}, {"FewLargeOddRows", 16, 333, 127, 2, true},
+    {"Window", 11, 480, 360, 24, false},
+    {"Large", 12, 640, 480, 40, false},
+    {"Short", 13, 300, 20, 16, false},
+    {"OddRows", 14, 333, 127, 20, false},
+    {"FewLarge", 15, 480, 360, 2, true},
+    {"FewLargeOddRows", 16, 333, 127, 2, true},
+    // Views of other sizes, with the focal length that keeps the window's
+    // field of view on their shorter side.
+    {"Tall", 17, 640, 481, 40, false, 267},
+    {"TallFewLarge", 18, 640, 481, 2, true, 267},
+    {"Tiny", 19, 97, 53, 12, false, 29},
+    {"TinyFewLarge", 20, 97, 53, 2, false, 29},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, BandedFrame, ::testing::ValuesIn(kFrameCases),
                          [](const auto& info) { return std::string(info.param.name); });
