@@ -82,10 +82,18 @@ SceneViewQF::SceneViewQF(int32_t width, int32_t height, const ViewSettingsQF& se
   Adopt(loaded);
 }
 
+// A renderer for the view: its threads, and a quit signal ending a frame
+// that would not be shown.
+std::unique_ptr<RenderQF> SceneViewQF::NewRenderer() const {
+  std::unique_ptr<RenderQF> renderer = composer_.NewRenderer();
+  renderer->SetThreads(settings_.threads);
+  renderer->SetStopCheck(io::InterruptRequested);
+  return renderer;
+}
+
 SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
   LoadedQF loaded;
-  loaded.renderer = composer_.NewRenderer();
-  loaded.renderer->SetThreads(settings_.threads);
+  loaded.renderer = NewRenderer();
   try {
     loaded.renderer->listener = notes;
     loaded.renderer->limits = settings_.limits;
@@ -99,8 +107,7 @@ SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
     }
   } catch (const std::bad_alloc&) {
     // What was loaded goes with the renderer; the view shows a plain frame.
-    loaded.renderer = composer_.NewRenderer();
-    loaded.renderer->SetThreads(settings_.threads);
+    loaded.renderer = NewRenderer();
     loaded.why = "out of memory while loading the scene";
   }
   loaded.turning = PlaceScene(settings_, *loaded.renderer);

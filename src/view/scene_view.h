@@ -135,6 +135,7 @@ class SceneViewQF {
     std::string why;  // the load failed
   };
 
+  std::unique_ptr<RenderQF> NewRenderer() const;
   LoadedQF Load(ListenerQF* notes) const;
   // False when the composer could not take the scene in.
   bool Adopt(LoadedQF& loaded);
