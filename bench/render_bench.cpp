@@ -43,12 +43,12 @@ BENCHMARK(BM_RenderFrame)->Arg(4)->Arg(8)->Arg(16)->Arg(32)->Unit(benchmark::kMi
 void BM_DemoTurn(benchmark::State& state) {
   ViewSettingsQF settings;
   settings.scene = std::string(QF_ASSETS) + "/" + startup::kSceneFile;
-  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, settings, nullptr, nullptr);
+  SceneViewQF view(settings, nullptr, nullptr);
   if (!view.LoadFailure().empty() || view.Turning().empty()) {
     state.SkipWithError("cannot load the demo");
     return;
   }
-  BitmapScreenQF screen(startup::kSurfaceWidth, startup::kSurfaceHeight);
+  BitmapScreenQF screen(settings.width, settings.height);
   screen.Paint(view.Composer().Background());
   for (auto _ : state) {
     view.Turn(ViewRequestsQF(), &screen.View());

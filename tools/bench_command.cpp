@@ -88,8 +88,7 @@ int RunBench(const BenchOptions& options) {
   settings.chooseTurning = true;
   settings.compose = false;
   const std::string& scene = settings.scene;
-  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, settings, nullptr,
-                   std::make_unique<LoadReportQF>("qf bench: ", scene, std::cerr));
+  SceneViewQF view(settings, nullptr, std::make_unique<LoadReportQF>("qf bench: ", scene, std::cerr));
   RenderQF& renderer = view.Renderer();
   if (renderer.loadStatus == FileQF::kNotLoaded) {
     // Memory ran out outside the loader's own steps.

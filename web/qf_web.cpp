@@ -24,14 +24,16 @@
 #include "loader/scene_path.h"
 #include "view/bitmap_screen.h"
 #include "view/scene_view.h"
+#include "view/view_values.h"
 
 namespace {
 
-constexpr int32_t kWidth = startup::kSurfaceWidth;
-constexpr int32_t kHeight = startup::kSurfaceHeight;
 constexpr const char* kPrefix = "quillfen: ";
 
 struct PageQF {
+  // What the address asks of every scene opened: the picture's size, the
+  // start angles, the zoom.
+  ViewSettingsQF asked;
   std::unique_ptr<BBitmap> background;  // the page's decoded background, kept across loads
   std::unique_ptr<SceneViewQF> view;
   std::unique_ptr<BitmapScreenQF> screen;
@@ -40,7 +42,7 @@ struct PageQF {
   AppliedQF pending;         // requests applied since the last turn
   bool waiting = false;      // paused since the last turn: a request turns at once
   std::ostringstream notes;  // what the loads keep out, as the view's listener writes it
-  std::vector<uint8_t> canvas = std::vector<uint8_t>(static_cast<size_t>(kWidth) * kHeight * 4);
+  std::vector<uint8_t> canvas;
   std::string messages;
   std::string texelNames;
 };
@@ -90,6 +92,8 @@ void TakeNotes(PageQF& page) {
 // The screen's 32-bit words (0xAARRGGBB) as the canvas's R, G, B, A bytes.
 void ScreenToCanvas(PageQF& page) {
   const BBitmap& screen = page.screen->Pixels();
+  page.canvas.resize(static_cast<size_t>(screen.PixelWidth()) * static_cast<size_t>(screen.PixelHeight()) *
+                     4);
   const auto* rows = static_cast<const uint8_t*>(screen.Bits());
   uint8_t* out = page.canvas.data();
   for (int32_t y = 0; y < screen.PixelHeight(); ++y) {
@@ -178,10 +182,10 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_plain_color() {
 // --background-color).
 EMSCRIPTEN_KEEPALIVE void qf_background_color(int32_t rgb) {
   PageQF& page = Page();
-  page.background = std::make_unique<BBitmap>(
-      BRect(0, 0, static_cast<float>(kWidth - 1), static_cast<float>(kHeight - 1)), B_RGB32);
+  // One pixel, which the view repeats over the whole picture.
+  page.background = std::make_unique<BBitmap>(BRect(0, 0, 0, 0), B_RGB32);
   const auto value = static_cast<uint32_t>(rgb);
-  FillRect32(*page.background, {0, 0, kWidth - 1, kHeight - 1},
+  FillRect32(*page.background, {0, 0, 0, 0},
              PackRgb32((value >> 16) & 0xff, (value >> 8) & 0xff, value & 0xff));
 }
 
@@ -202,6 +206,32 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
     page.texelNames += '\n';
   }
   return page.texelNames.c_str();
+}
+
+// An option of the address for every scene opened from now on, read as the
+// desktop's option of that name reads it: "size" (WIDTHxHEIGHT), "view"
+// (YAW,PITCH,ROLL), "zoom". Returns "" when it was taken, else why not.
+EMSCRIPTEN_KEEPALIVE const char* qf_option(const char* name, const char* value) {
+  PageQF& page = Page();
+  static std::string why;
+  why.clear();
+  const std::string option = name;
+  if (option == "size") {
+    if (!ParseSize(value, &page.asked.width, &page.asked.height)) {
+      why = "is not WIDTHxHEIGHT: two whole numbers from " + std::to_string(kMinPictureSide) + " to " +
+            std::to_string(kMaxPictureSide) + ", at most " + std::to_string(kMaxPicturePixels) +
+            " pixels in all";
+    }
+  } else if (option == "view") {
+    if (!ParseDegrees(value, page.asked.startAngles))
+      why = "is not three whole degrees YAW,PITCH,ROLL in -359..359";
+  } else if (option == "zoom") {
+    if (!ParseZoom(value, &page.asked.zoom))
+      why = "is not a number from " + FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
+  } else {
+    why = "is no option of the page";
+  }
+  return why.c_str();
 }
 
 // The next scene opened pauses by itself after this many turns (?paused=1
@@ -226,7 +256,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_
   page.shown = shown;
   page.pending = AppliedQF();
   page.waiting = false;
-  ViewSettingsQF settings;
+  ViewSettingsQF settings = page.asked;
   settings.fit = fit != 0;
   settings.chooseTurning = chooseTurning != 0;
   settings.turn = turn;
@@ -241,7 +271,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_
   {
     const InFolderQF folder(path);
     settings.scene = folder.Name();
-    page.view = std::make_unique<SceneViewQF>(kWidth, kHeight, settings, CopyOf(page.background.get()),
+    page.view = std::make_unique<SceneViewQF>(settings, CopyOf(page.background.get()),
                                               std::make_unique<LoadNoteWriterQF>(kPrefix, shown, page.notes));
   }
   // Reloads read the scene where it now is.
@@ -255,7 +285,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qf_open(const char* path, const char* shown, int32_
   TakeNotes(page);
   if (!page.view->LoadFailure().empty()) Say(page, page.view->LoadFailure() + "; nothing turns");
   if (page.view->NothingTurns()) Say(page, page.view->NothingTurnsWarning());
-  page.screen = std::make_unique<BitmapScreenQF>(kWidth, kHeight);
+  page.screen = std::make_unique<BitmapScreenQF>(settings.width, settings.height);
   page.screen->Paint(page.view->Composer().Background());
   ScreenToCanvas(page);
   return page.view->LoadFailure().empty() ? 0 : 1;
@@ -353,11 +383,19 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* qf_surface() {
   PageQF& page = Page();
   return page.view == nullptr ? nullptr : static_cast<const uint8_t*>(page.view->Composer().Surface().Bits());
 }
+// The picture the canvas shows, and the 8-bit surface, a pixel narrower and
+// shorter, that qf_surface holds.
 EMSCRIPTEN_KEEPALIVE int32_t qf_width() {
-  return kWidth;
+  return Page().asked.width;
 }
 EMSCRIPTEN_KEEPALIVE int32_t qf_height() {
-  return kHeight;
+  return Page().asked.height;
+}
+EMSCRIPTEN_KEEPALIVE int32_t qf_surface_width() {
+  return Page().asked.width - 1;
+}
+EMSCRIPTEN_KEEPALIVE int32_t qf_surface_height() {
+  return Page().asked.height - 1;
 }
 EMSCRIPTEN_KEEPALIVE int32_t qf_turns() {
   PageQF& page = Page();

@@ -10,7 +10,8 @@
 // lattice "Tazu" turning or every lattice when it has none; ?fit=0 or ?fit=1;
 // ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?background-color=RRGGBB
 // (the plain colour, #rrggbb or rrggbb); ?paused=1 (pauses once the scene
-// is on the screen, after two turns). Without ?scene the page opens
+// is on the screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL;
+// ?zoom=Z. Without ?scene the page opens
 // what its body names (the demo, or what qf export-web published). Dropping
 // a .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
@@ -68,6 +69,14 @@
     }
   }
   qf._qf_pause_after(params.get('paused') === '1' ? kPausedAfter : 0);
+  // The desktop's --size, --view and --zoom, read by the module as the
+  // desktop reads them.
+  const option = qf.cwrap('qf_option', 'string', ['string', 'string']);
+  for (const name of ['size', 'view', 'zoom']) {
+    if (!params.has(name)) continue;
+    const why = option(name, params.get(name));
+    if (why !== '') note(`?${name}=${params.get(name)}: ${why}; the default stays`);
+  }
 
   const open = qf.cwrap('qf_open', 'number',
                         ['string', 'string', 'number', 'number', 'string', 'number', 'number', 'number']);

@@ -14,6 +14,7 @@
 #include "kit/window.h"
 #include "platform/png/png_writer.h"
 #include "platform/translation/translation_utils.h"
+#include "view/view_values.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void CopyPixels(const BBitmap& from, BBitmap& to) {
 
 }  // namespace
 
-std::unique_ptr<SceneViewQF> ViewQF::OpenSceneView(const Settings& settings, int32_t width, int32_t height) {
+std::unique_ptr<SceneViewQF> ViewQF::OpenSceneView(const Settings& settings) {
   std::unique_ptr<BBitmap> background;
   if (!settings.background.empty()) {
     std::string error;
@@ -58,8 +59,10 @@ std::unique_ptr<SceneViewQF> ViewQF::OpenSceneView(const Settings& settings, int
   // Texel files that cannot be read and limits hit are told, not lost.
   auto notes = std::make_unique<LoadNoteWriterQF>(settings.program + ": ", settings.view.scene, std::cerr);
   ViewSettingsQF view = settings.view;
-  view.pauseAfter = settings.paused ? kPausedAfter : 0;
-  return std::make_unique<SceneViewQF>(width, height, view, std::move(background), std::move(notes));
+  // --paused pauses once the scene is on the screen, or where --turns
+  // starts the window.
+  view.pauseAfter = settings.paused ? (settings.turns > 0 ? settings.turns : kPausedAfter) : 0;
+  return std::make_unique<SceneViewQF>(view, std::move(background), std::move(notes));
 }
 
 ViewQF::ViewQF(BRect frame, const char* name) : ViewQF(frame, name, Settings()) {}
@@ -71,12 +74,17 @@ ViewQF::ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr
       settings_(std::move(settings)),
       scene_(std::move(scene)) {
   if (scene_ == nullptr) {
-    scene_ =
-        OpenSceneView(settings_, static_cast<int32_t>(frame.Width()), static_cast<int32_t>(frame.Height()));
+    // The picture is the view's frame, both edges included.
+    settings_.view.width = static_cast<int32_t>(frame.Width()) + 1;
+    settings_.view.height = static_cast<int32_t>(frame.Height()) + 1;
+    scene_ = OpenSceneView(settings_);
   }
   if (!settings_.freeSceneOnClose) scene_->Composer().LeaveSceneAtExit();
   if (!scene_->LoadFailure().empty()) Say(settings_.view.scene, scene_->LoadFailure() + "; nothing turns");
   if (scene_->NothingTurns()) Say(settings_.view.scene, scene_->NothingTurnsWarning());
+  // The turns before the window shows: their frames go to the compose
+  // bitmap alone, which the window shows whole when it opens.
+  for (int turn = 0; turn < settings_.turns; ++turn) scene_->Turn(ViewRequestsQF(), nullptr);
 }
 
 ViewQF::~ViewQF() {
@@ -97,6 +105,11 @@ void ViewQF::AttachedToWindow() {
   const BBitmap& background = scene_->Composer().Background();
   const BRect r = background.Bounds().OffsetToCopy(0, 0);
   SetViewBitmap(&background, r, r, B_FOLLOW_TOP | B_FOLLOW_LEFT, B_TILE_BITMAP);
+  if (settings_.turns > 0 && Window()->Lock()) {
+    SetDrawingMode(B_OP_COPY);
+    DrawBitmap(&scene_->Composer().Composed(), BPoint(0, 0));
+    Window()->Unlock();
+  }
   if (settings_.watch && watch_ == nullptr) {
     watch_ = std::make_unique<SceneWatchQF>(WatchedFiles());
     if (!watch_->Working())
@@ -193,13 +206,16 @@ void ViewQF::Turn() {
 
   bool screenshot = false;
   bool toggleStats = false;
+  bool printOptions = false;
   bool reload = false;
   for (const Requests& r : asked_) {
     screenshot = screenshot || r.screenshot;
     toggleStats = toggleStats != r.toggleStats;
+    printOptions = printOptions || r.printOptions;
     reload = reload || r.reload;
   }
   if (screenshot) Screenshot();
+  if (printOptions) PrintOptions();
   if (toggleStats) {
     stats_ = !stats_;
     statsSince_ = system_time();
@@ -250,6 +266,15 @@ void ViewQF::Screenshot() {
     return;
   }
   std::printf("%s\n", name.c_str());
+  std::fflush(stdout);
+}
+
+// The command that draws what the window shows now.
+void ViewQF::PrintOptions() const {
+  std::string line = "qf render";
+  if (!settings_.sceneOptions.empty()) line += ' ' + settings_.sceneOptions;
+  line += ' ' + PoseOptionsText(scene_->Pose());
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 

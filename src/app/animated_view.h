@@ -51,25 +51,32 @@ class ViewQF : public BView {
     bool watch = false;
     // False leaves the scene to the end of the process when the view goes.
     bool freeSceneOnClose = true;
+    // Turns run before the window first shows the scene.
+    int turns = 0;
+    // The options that name the scene and how it is shown, for the line
+    // that C prints.
+    std::string sceneOptions;
   };
 
   // Asked for by the controls; carried out at the start of the next turn.
   struct Requests : ViewRequestsQF {
     bool screenshot = false;
     bool toggleStats = false;
-    bool Any() const { return ViewRequestsQF::Any() || screenshot || toggleStats; }
+    bool printOptions = false;
+    bool Any() const { return ViewRequestsQF::Any() || screenshot || toggleStats || printOptions; }
   };
 
   ViewQF(BRect frame, const char* name);
   ViewQF(BRect frame, const char* name, Settings settings);
-  // The scene view opened before the window (OpenSceneView), taken over.
+  // The scene view opened before the window (OpenSceneView), taken over;
+  // the frame is its picture's.
   ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr<SceneViewQF> scene);
   ~ViewQF() override;
 
   // The scene view of the settings, over their background decoded (a
   // background that cannot be had is said and the colour shown), the load's
   // notes written to standard error.
-  static std::unique_ptr<SceneViewQF> OpenSceneView(const Settings& settings, int32_t width, int32_t height);
+  static std::unique_ptr<SceneViewQF> OpenSceneView(const Settings& settings);
 
   void AttachedToWindow() override;
   void DetachedFromWindow() override;
@@ -96,6 +103,7 @@ class ViewQF : public BView {
   static int32_t ThreadEntry(void* data);
   int32_t ThreadProcess();
   void Screenshot();
+  void PrintOptions() const;
   void UpdateTitle();
   void Say(const std::string& file, const std::string& message) const;
   void StopThread();

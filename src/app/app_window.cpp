@@ -8,16 +8,19 @@
 
 namespace {
 
-const BRect kWindowFrame(100, 100, 100 + WindQF::kSurfaceWidth, 100 + WindQF::kSurfaceHeight);
-const BRect kViewFrame(0, 0, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
+// A frame of the picture's size, both edges included, at (left, top).
+BRect PictureFrame(const ViewSettingsQF& view, float left, float top) {
+  return {left, top, left + static_cast<float>(view.width - 1), top + static_cast<float>(view.height - 1)};
+}
 
 }  // namespace
 
 WindQF::WindQF() : WindQF(ViewQF::Settings()) {}
 
 WindQF::WindQF(const ViewQF::Settings& settings, int scale, std::unique_ptr<SceneViewQF> scene)
-    : BWindow(kWindowFrame, settings.title.c_str(), B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
-      view_(new ViewQF(kViewFrame, kViewName, settings, std::move(scene))) {
+    : BWindow(PictureFrame(settings.view, kLeft, kTop), settings.title.c_str(), B_TITLED_WINDOW,
+              B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
+      view_(new ViewQF(PictureFrame(settings.view, 0, 0), kViewName, settings, std::move(scene))) {
   AddChild(view_, nullptr);
   if (scale > 0) SetScale(scale);
 }

@@ -15,14 +15,14 @@ class WindQF : public BWindow {
   static constexpr const char* kSignature = "application/x-vnd.tessvane-QuillFen";
   static constexpr const char* kViewName = "QFviewer";
 
-  // The view's frame in the window, and the size of its surface.
-  static constexpr int32_t kSurfaceWidth = startup::kSurfaceWidth;
-  static constexpr int32_t kSurfaceHeight = startup::kSurfaceHeight;
+  // Where the window opens first.
+  static constexpr float kLeft = 100;
+  static constexpr float kTop = 100;
 
   WindQF();
-  // scale 0 leaves the display's choice of the first scale. scene: the
-  // scene view opened before the window (ViewQF::OpenSceneView), or null to
-  // open it here.
+  // scale 0 leaves the display's choice of the first scale. The window's
+  // frame is the picture the settings ask for. scene: the scene view opened
+  // before the window (ViewQF::OpenSceneView), or null to open it here.
   explicit WindQF(const ViewQF::Settings& settings, int scale = 0,
                   std::unique_ptr<SceneViewQF> scene = nullptr);
   ~WindQF() override;

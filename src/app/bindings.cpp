@@ -23,6 +23,7 @@ constexpr Binding kBindings[] = {
     {"0", "back to the start: angles, zoom and turn count"},
     {"1 2 3 4", "window scale 1x to 4x"},
     {"S", "save a screenshot quillfen-TURN.png in the current folder"},
+    {"C", "print the qf render command that draws the frame shown"},
     {"R", "reload the scene from its file"},
     {"F", "frames per second and triangle count in the title"},
     {"Q, Escape", "quit (as does the close box)"},
@@ -84,6 +85,10 @@ Action ForKey(int32_t key, bool paused) {
     case 'f':
     case 'F':
       r.toggleStats = true;
+      break;
+    case 'c':
+    case 'C':
+      r.printOptions = true;
       break;
     case 'q':
     case 'Q':

@@ -20,13 +20,17 @@ HeadlessViewerQF::HeadlessViewerQF(const char* background, const char* scene)
 
 HeadlessViewerQF::HeadlessViewerQF(ViewQF::Settings settings, std::unique_ptr<SceneViewQF> scene)
     : app_(std::make_unique<BApplication>(WindQF::kSignature, std::make_unique<HeadlessDisplay>())),
-      window_(new BWindow(BRect(100, 100, 100 + WindQF::kSurfaceWidth, 100 + WindQF::kSurfaceHeight),
-                          WindQF::kTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)) {
+      window_(new BWindow(
+          BRect(WindQF::kLeft, WindQF::kTop, WindQF::kLeft + static_cast<float>(settings.view.width - 1),
+                WindQF::kTop + static_cast<float>(settings.view.height - 1)),
+          WindQF::kTitle, B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE)) {
   settings.animate = false;
   settings.watch = false;
   settings.paused = false;
-  view_ = new ViewQF(BRect(0, 0, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight), WindQF::kViewName, settings,
-                     std::move(scene));
+  settings.turns = 0;
+  view_ = new ViewQF(
+      BRect(0, 0, static_cast<float>(settings.view.width - 1), static_cast<float>(settings.view.height - 1)),
+      WindQF::kViewName, settings, std::move(scene));
   window_->AddChild(view_, nullptr);
   window_->Redraw();
 }

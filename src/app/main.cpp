@@ -88,8 +88,7 @@ int Run(int argc, char** argv) {
   // The scene is read once, before the window opens: a scene of one's own
   // that cannot be read is an error; the demo runs on without what it
   // cannot find, as it always has.
-  std::unique_ptr<SceneViewQF> scene =
-      ViewQF::OpenSceneView(settings, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
+  std::unique_ptr<SceneViewQF> scene = ViewQF::OpenSceneView(settings);
   const RenderQF& loaded = scene->Renderer();
   if ((!options.view.scene.empty() || !options.view.sceneFile.empty()) &&
       loaded.loadStatus == FileQF::kCannotOpen) {

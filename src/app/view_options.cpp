@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,28 +12,9 @@
 #include "app/demo_files.h"
 #include "app/limit_options.h"
 #include "kit/color_map.h"
+#include "view/view_values.h"
 
 namespace {
-
-struct NamedColorQF {
-  const char* name;
-  uint32_t color;
-};
-
-constexpr NamedColorQF kColors[] = {
-    {"plain", kPlainBackground},          {"black", PackRgb32(0, 0, 0)},
-    {"white", PackRgb32(255, 255, 255)},  {"gray", PackRgb32(128, 128, 128)},
-    {"grey", PackRgb32(128, 128, 128)},   {"red", PackRgb32(255, 0, 0)},
-    {"green", PackRgb32(0, 128, 0)},      {"blue", PackRgb32(0, 0, 255)},
-    {"navy", PackRgb32(0, 0, 128)},       {"teal", PackRgb32(0, 128, 128)},
-    {"silver", PackRgb32(192, 192, 192)}, {"maroon", PackRgb32(128, 0, 0)},
-};
-
-std::string ColorNames() {
-  std::string names;
-  for (const NamedColorQF& c : kColors) names += std::string(names.empty() ? "" : ", ") + c.name;
-  return names;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -40,43 +22,6 @@ std::string BaseName(const std::string& path) {
 }
 
 }  // namespace
-
-bool ParseColor(const std::string& text, uint32_t* color) {
-  std::string lower;
-  for (const char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const NamedColorQF& c : kColors) {
-    if (lower == c.name) {
-      *color = c.color;
-      return true;
-    }
-  }
-  const std::string hex = !lower.empty() && lower[0] == '#' ? lower.substr(1) : lower;
-  if (hex.size() != 6) return false;
-  for (const char c : hex)
-    if (std::isxdigit(static_cast<unsigned char>(c)) == 0) return false;
-  const unsigned long value = std::strtoul(hex.c_str(), nullptr, 16);
-  *color = PackRgb32(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                     static_cast<uint8_t>(value));
-  return true;
-}
-
-bool ParseSpin(const std::string& text, Coord spin[3]) {
-  const char* at = text.c_str();
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      if (*at != ',') return false;
-      ++at;
-    }
-    if (*at == '\0' || std::isspace(static_cast<unsigned char>(*at)) != 0) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(at, &end, 10);
-    if (end == at || errno != 0 || value < -359 || value > 359) return false;
-    spin[i] = static_cast<Coord>((value + 360) % 360);
-    at = end;
-  }
-  return *at == '\0';
-}
 
 CLI::Validator WholeNumber(long long low, long long high) {
   return {[low, high](const std::string& text) -> std::string {
@@ -132,7 +77,7 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {
             Coord spin[3];
-            return ParseSpin(text, spin)
+            return ParseDegrees(text, spin)
                        ? ""
                        : "\"" + text + "\" is not three whole degrees AX,AY,AZ in -359..359";
           },
@@ -148,6 +93,50 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
             return ParseColor(text, &color) ? "" : "\"" + text + "\" is not #rrggbb or a colour's name";
           },
           "", "Color"));
+  app.add_option("--size", options.size,
+                 "The picture in pixels, the window's and each one written (default 481x361); the field\n"
+                 "of view is the viewer's on the shorter side")
+      ->type_name("WxH")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            int32_t width = 0;
+            int32_t height = 0;
+            return ParseSize(text, &width, &height)
+                       ? ""
+                       : "\"" + text + "\" is not WIDTHxHEIGHT: two whole numbers from " +
+                             std::to_string(kMinPictureSide) + " to " + std::to_string(kMaxPictureSide) +
+                             ", at most " + std::to_string(kMaxPicturePixels) + " pixels in all";
+          },
+          "", "Size"));
+  app.add_option(kViewOption, options.view,
+                 "Start angles: the turning lattices turned by YAW degrees about y, PITCH about x and\n"
+                 "ROLL about z before the first turn (default 0,0,0)")
+      ->type_name("YAW,PITCH,ROLL")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            Coord angles[3];
+            return ParseDegrees(text, angles)
+                       ? ""
+                       : "\"" + text + "\" is not three whole degrees YAW,PITCH,ROLL in -359..359";
+          },
+          "", "View"));
+  app.add_option(kZoomOption, options.zoom,
+                 "How many times nearer than at the start the view looks, as the wheel and + and - zoom\n"
+                 "(default 1; 2 is twice as near)")
+      ->type_name("Z")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            double zoom = 0;
+            return ParseZoom(text, &zoom) ? ""
+                                          : "\"" + text + "\" is not a number from " +
+                                                FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
+          },
+          "", "Zoom"));
+  app.add_option(kTurnsOption, options.turns,
+                 "Turns to run before the first picture: the viewer starts there (paused there with\n"
+                 "--paused); qf render takes its picture after them (default 2 with a picture, so that\n"
+                 "it shows the scene, 1 otherwise)")
+      ->check(WholeNumber(0, INT_MAX));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
   app.add_option("--threads", options.threads,
                  "Threads that draw a frame, in bands (the same bytes for any count; default 1: on the\n"
@@ -155,6 +144,30 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
                  "drawn on one thread all the same.")
       ->check(WholeNumber(1, 64));
   AddLimitOptions(app, options.limits);
+}
+
+namespace {
+
+void AddOption(std::string* text, const char* name, const std::string& value = "") {
+  if (!text->empty()) *text += ' ';
+  *text += name;
+  if (!value.empty()) *text += ' ' + ShellWord(value);
+}
+
+}  // namespace
+
+std::string SceneOptionsText(const ViewOptions& given) {
+  std::string text;
+  if (!given.scene.empty()) text = ShellWord(given.scene);
+  if (!given.sceneFile.empty()) AddOption(&text, "--scene", given.sceneFile);
+  if (given.fit) AddOption(&text, "--fit");
+  if (given.noFit) AddOption(&text, "--no-fit");
+  if (!given.turn.empty()) AddOption(&text, "--turn", given.turn);
+  if (!given.spin.empty()) AddOption(&text, "--spin", given.spin);
+  if (!given.background.empty()) AddOption(&text, "--background", given.background);
+  if (!given.backgroundColor.empty()) AddOption(&text, "--background-color", given.backgroundColor);
+  if (!given.size.empty()) AddOption(&text, "--size", given.size);
+  return text;
 }
 
 bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
@@ -182,7 +195,7 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
     view.chooseTurning = true;
     view.turn = options.turn;
   }
-  if (!options.spin.empty() && !ParseSpin(options.spin, view.spin)) {
+  if (!options.spin.empty() && !ParseDegrees(options.spin, view.spin)) {
     *error = "--spin: \"" + options.spin + "\" is not three whole degrees AX,AY,AZ";
     return false;
   }
@@ -194,8 +207,22 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
     s.background.clear();
   }
   if (!options.background.empty()) s.background = options.background;
+  if (!options.size.empty() && !ParseSize(options.size, &view.width, &view.height)) {
+    *error = "--size: \"" + options.size + "\" is not WIDTHxHEIGHT";
+    return false;
+  }
+  if (!options.view.empty() && !ParseDegrees(options.view, view.startAngles)) {
+    *error = "--view: \"" + options.view + "\" is not three whole degrees YAW,PITCH,ROLL";
+    return false;
+  }
+  if (!options.zoom.empty() && !ParseZoom(options.zoom, &view.zoom)) {
+    *error = "--zoom: \"" + options.zoom + "\" is not a zoom";
+    return false;
+  }
   view.limits = options.limits;
   if (options.threads > 0) view.threads = options.threads;
+  if (options.turns > 0) s.turns = options.turns;
+  s.sceneOptions = SceneOptionsText(options);
   *settings = s;
   return true;
 }

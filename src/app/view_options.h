@@ -6,6 +6,7 @@
 
 #include "app/animated_view.h"
 #include "loader/limits.h"
+#include "view/view_values.h"
 
 // The options that say what is shown and how: the scene, its placement and
 // turn, and the background. The viewer and `qf render` both take them,
@@ -26,6 +27,13 @@ struct ViewOptions {
   std::string spin;
   std::string background;
   std::string backgroundColor;
+  // The picture and the camera: the size, the turning lattices' start
+  // angles, the zoom, and the turns run before the first picture (-1: as
+  // the program decides).
+  std::string size;
+  std::string view;
+  std::string zoom;
+  int turns = -1;
   // What the scene and the background may make the program read and
   // allocate (app/limit_options.h).
   LoadLimitsQF limits;
@@ -40,10 +48,14 @@ void AddViewOptions(CLI::App& app, ViewOptions& options);
 bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error);
 
-// "#rrggbb", "rrggbb" or a colour's name; false when it is none of them.
-bool ParseColor(const std::string& text, uint32_t* color);
-// "AX,AY,AZ", whole degrees in -359..359; false otherwise.
-bool ParseSpin(const std::string& text, Coord spin[3]);
+// The options, as a shell reads them, that name what the given options show
+// - the scene, its placement and turn, the background, the size - and
+// those that put a view in the pose given: the start angles and the zoom it
+// has reached and the turns that lead there (and --redraw when its last
+// frame was drawn again without a turn). `qf render` with both draws the
+// frame the view shows.
+// (PoseOptionsText, view/view_values.h, writes the second.)
+std::string SceneOptionsText(const ViewOptions& given);
 
 // A CLI11 check for a whole number in [low, high] that calls a non-number a
 // non-number.

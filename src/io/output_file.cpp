@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "io/input_file.h"
 
@@ -144,6 +145,10 @@ bool OutputFile::Commit() {
     error_ = std::strerror(code);
     return false;
   }
+  if (CommitGroup::Defer(temporary_, target_)) {
+    temporary_.clear();
+    return true;
+  }
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int code = errno;
     static_cast<void>(::unlink(temporary_.c_str()));
@@ -159,6 +164,71 @@ bool OutputFile::Commit() {
     ::close(folder);
   }
   return true;
+}
+
+namespace {
+
+// The group open now, and whether a scope outside it is open; the group's
+// own lock keeps its list whole when outputs of several threads commit.
+std::mutex gGroupMutex;
+CommitGroup* gGroup = nullptr;
+int gOutside = 0;
+
+void SyncFolderOf(const std::string& path) {
+  const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    static_cast<void>(::fsync(folder));
+    ::close(folder);
+  }
+}
+
+}  // namespace
+
+CommitGroup::CommitGroup() {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  gGroup = this;
+}
+
+CommitGroup::~CommitGroup() {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  for (const Staged& staged : staged_) static_cast<void>(::unlink(staged.temporary.c_str()));
+  if (gGroup == this) gGroup = nullptr;
+}
+
+bool CommitGroup::Defer(const std::string& temporary, const std::string& target) {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  if (gGroup == nullptr || gOutside > 0) return false;
+  gGroup->staged_.push_back({temporary, target});
+  return true;
+}
+
+bool CommitGroup::Commit(std::string* failed, std::string* error) {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  size_t done = 0;
+  bool ok = true;
+  for (; done < staged_.size(); ++done) {
+    const Staged& staged = staged_[done];
+    if (::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
+      *failed = staged.target;
+      *error = std::strerror(errno);
+      ok = false;
+      break;
+    }
+    SyncFolderOf(staged.target);
+  }
+  // What was put in place is no longer the group's to remove.
+  staged_.erase(staged_.begin(), staged_.begin() + static_cast<std::ptrdiff_t>(done));
+  return ok;
+}
+
+CommitGroup::Outside::Outside() {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  ++gOutside;
+}
+
+CommitGroup::Outside::~Outside() {
+  const std::lock_guard<std::mutex> lock(gGroupMutex);
+  --gOutside;
 }
 
 void OutputFile::Abandon() {

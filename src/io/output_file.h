@@ -49,6 +49,46 @@ class OutputFile {
   std::string error_;
 };
 
+// The outputs of one run, put in place together or not at all. While a
+// group is open (on any thread of the process), an OutputFile's Commit
+// writes its temporary file to the disk but leaves the target alone; the
+// group's Commit then renames every one of them over its target, and a
+// group that goes without Commit removes them all. Standard output is
+// written as it comes. One group at a time.
+class CommitGroup {
+ public:
+  CommitGroup();
+  ~CommitGroup();
+  CommitGroup(const CommitGroup&) = delete;
+  CommitGroup& operator=(const CommitGroup&) = delete;
+
+  // Puts every output in place; false with *failed naming the target that
+  // could not be and *error why (those before it are in place, those after
+  // it are removed).
+  bool Commit(std::string* failed, std::string* error);
+
+  // Outputs made while one lives are committed at once, as without a
+  // group (a long run's frames, each in place as it comes).
+  class Outside {
+   public:
+    Outside();
+    ~Outside();
+    Outside(const Outside&) = delete;
+    Outside& operator=(const Outside&) = delete;
+  };
+
+  // For OutputFile: keeps a finished temporary file for the group's
+  // commit; false when no group is open.
+  static bool Defer(const std::string& temporary, const std::string& target);
+
+ private:
+  struct Staged {
+    std::string temporary;
+    std::string target;
+  };
+  std::vector<Staged> staged_;
+};
+
 // Writes bytes to path as an OutputFile. False with the reason in *error.
 bool WriteFile(const std::string& path, const void* data, size_t size, std::string* error);
 

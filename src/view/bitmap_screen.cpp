@@ -4,10 +4,8 @@
 BitmapScreenQF::BitmapScreenQF(int32_t width, int32_t height)
     : bitmap_(std::make_unique<BBitmap>(
           BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_RGB32, true, true)),
-      // The window's view: its frame is one pixel wider and taller than the
-      // bitmaps, as the view's frame is in the window.
-      view_(new BView(BRect(0, 0, static_cast<float>(width), static_cast<float>(height)), "screen",
-                      B_FOLLOW_NONE, B_WILL_DRAW)) {
+      // The window's view, which covers the whole screen.
+      view_(new BView(bitmap_->Bounds(), "screen", B_FOLLOW_NONE, B_WILL_DRAW)) {
   bitmap_->AddChild(view_);
 }
 

@@ -14,6 +14,8 @@
 // view's backdrop.
 class BitmapScreenQF {
  public:
+  // A screen of the picture's size, width x height: as a window's, a pixel
+  // wider and taller than the surface.
   BitmapScreenQF(int32_t width, int32_t height);
 
   // The background repeated over the whole screen from the top left: the

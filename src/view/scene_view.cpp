@@ -69,10 +69,10 @@ std::vector<LatticeQF*> PlaceScene(const ViewSettingsQF& settings, DataQF& scene
   return turning;
 }
 
-SceneViewQF::SceneViewQF(int32_t width, int32_t height, const ViewSettingsQF& settings,
-                         std::unique_ptr<BBitmap> background, std::unique_ptr<ListenerQF> notes)
+SceneViewQF::SceneViewQF(const ViewSettingsQF& settings, std::unique_ptr<BBitmap> background,
+                         std::unique_ptr<ListenerQF> notes)
     : settings_(settings),
-      composer_(width, height, std::move(background), settings.backgroundColor,
+      composer_(settings.width - 1, settings.height - 1, std::move(background), settings.backgroundColor,
                 settings.compose ? FrameComposerQF::Composition::kWhole
                                  : FrameComposerQF::Composition::kSurfaceOnly),
       notes_(std::move(notes)),
@@ -88,6 +88,7 @@ std::unique_ptr<RenderQF> SceneViewQF::NewRenderer() const {
   std::unique_ptr<RenderQF> renderer = composer_.NewRenderer();
   renderer->SetThreads(settings_.threads);
   renderer->SetStopCheck(io::InterruptRequested);
+  renderer->SetFocalLength(FocalLengthFor(settings_.width - 1, settings_.height - 1));
   return renderer;
 }
 
@@ -111,6 +112,9 @@ SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
     loaded.why = "out of memory while loading the scene";
   }
   loaded.turning = PlaceScene(settings_, *loaded.renderer);
+  // The camera's start angles: yaw about y, pitch about x, roll about z.
+  const Coord* start = settings_.startAngles;
+  for (LatticeQF* l : loaded.turning) l->Rotate(start[1], start[0], start[2]);
   return loaded;
 }
 
@@ -121,9 +125,12 @@ bool SceneViewQF::Adopt(LoadedQF& loaded) {
   triangles_ = triangles;
   turning_ = std::move(loaded.turning);
   startAngles_ = AnglesOf(turning_);
-  const RenderQF& shown = renderer();
+  RenderQF& shown = Renderer();
+  placedDistance_ =
+      settings_.fit ? placement::kFitDistance : std::max<double>(shown.origin->wz, kLeastDistance);
+  distance_ = placedDistance_;
+  if (settings_.zoom != 1.0) ZoomTo(placedDistance_ / settings_.zoom);
   startDepth_ = shown.origin->wz;
-  distance_ = settings_.fit ? placement::kFitDistance : std::max<double>(shown.origin->wz, kLeastDistance);
   startDistance_ = distance_;
   return true;
 }
@@ -196,6 +203,7 @@ TurnResultQF SceneViewQF::Advance(const AppliedQF& applied, BView* screen) {
   // puts what moved where it now is.
   result.frames = freshScene_ || (applied.changed && !turn) ? 2 : 1;
   DrawFrames(result.frames, screen);
+  redrawn_ = result.frames == 2;
   if (pauseAfter_ > 0 && --pauseAfter_ == 0) paused_ = true;
   return result;
 }
@@ -221,14 +229,45 @@ void SceneViewQF::TurnLattices() {
 void SceneViewQF::Rotate(int ax, int ay) {
   const auto degrees = [](int d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
   for (LatticeQF* l : turning_) l->Rotate(degrees(ax), degrees(ay), 0);
+  rotatedX_ = (rotatedX_ + degrees(ax)) % 360;
+  rotatedY_ = (rotatedY_ + degrees(ay)) % 360;
 }
 
 void SceneViewQF::Zoom(int steps) {
-  const double to = std::clamp(distance_ * std::pow(kZoomStep, steps), kNearest, kFarthest);
-  const auto move = static_cast<Coord>(std::lround(to - distance_));
+  ZoomTo(distance_ * std::pow(kZoomStep, steps));
+}
+
+// Moves the scene along the view to about `to` from the viewer, within
+// kNearest and kFarthest, in whole units.
+void SceneViewQF::ZoomTo(double to) {
+  const auto move = static_cast<Coord>(std::lround(std::clamp(to, kNearest, kFarthest) - distance_));
   if (move == 0) return;
   Renderer().MorphQF::Translate(0, 0, move);
   distance_ += move;
+}
+
+void SceneViewQF::TakeState(ViewStateQF* state) const {
+  state->order.clear();
+  state->rectangles.clear();
+  const RenderQF& shown = renderer();
+  for (const Entry<TriangleQF>* t = shown.triangles; t != nullptr; t = t->next)
+    state->order.push_back(t->item);
+  for (const Frame<LatticeQF>* node = shown.lattices; node != nullptr; node = node->Next()) {
+    const LatticeQF& l = *node->item;
+    state->rectangles.insert(state->rectangles.end(), {l.left, l.top, l.right, l.bottom});
+  }
+}
+
+ViewPoseQF SceneViewQF::Pose() const {
+  ViewPoseQF pose;
+  const auto degrees = [](int d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
+  pose.startAngles[0] = degrees(settings_.startAngles[0] + rotatedY_);
+  pose.startAngles[1] = degrees(settings_.startAngles[1] + rotatedX_);
+  pose.startAngles[2] = settings_.startAngles[2];
+  pose.zoom = distance_ > 0 ? placedDistance_ / distance_ : 1.0;
+  pose.turns = turns_;
+  pose.redrawn = redrawn_;
+  return pose;
 }
 
 void SceneViewQF::Restart() {
@@ -242,6 +281,7 @@ void SceneViewQF::Restart() {
   shown.MorphQF::Translate(0, 0, static_cast<Coord>(startDepth_ - shown.origin->wz));
   distance_ = startDistance_;
   turns_ = 0;
+  rotatedX_ = rotatedY_ = 0;
   composer_.CopyWholeNext();
 }
 

@@ -44,6 +44,29 @@ struct AppliedQF {
   void Add(const AppliedQF& more);
 };
 
+// Where a view stands, as its options say it: the start angles and the
+// zoom that, with the turns run since the start, bring a freshly placed
+// scene to the pose shown. redrawn: the last frame was drawn again without
+// a turn (after a key while paused, or a reload).
+struct ViewPoseQF {
+  Coord startAngles[3] = {0, 0, 0};  // yaw, pitch, roll
+  double zoom = 1.0;
+  int64_t turns = 0;
+  bool redrawn = false;
+};
+
+// What decides the frames to come besides the angles, taken whole: the
+// painter's order of the scene's triangles, which each frame carries on
+// from the one before, and the lattices' rectangles. Two equal states at
+// the same angles give the same frames from there on.
+struct ViewStateQF {
+  std::vector<const TriangleQF*> order;
+  std::vector<int32_t> rectangles;  // left, top, right, bottom of each lattice
+  bool operator==(const ViewStateQF& other) const {
+    return order == other.order && rectangles == other.rectangles;
+  }
+};
+
 // What a turn did.
 struct TurnResultQF {
   bool turned = false;  // the turning lattices turned
@@ -70,11 +93,11 @@ struct TurnResultQF {
 // window's.
 class SceneViewQF {
  public:
-  // A view with a surface of width x height pixels over background (null:
-  // the plain colour of the settings). Loads the scene, telling notes what
-  // this load and every reload keep out (may be null), and places it.
-  SceneViewQF(int32_t width, int32_t height, const ViewSettingsQF& settings,
-              std::unique_ptr<BBitmap> background, std::unique_ptr<ListenerQF> notes);
+  // A view of the settings' size over background (null: the plain colour
+  // of the settings). Loads the scene, telling notes what this load and
+  // every reload keep out (may be null), and places it.
+  SceneViewQF(const ViewSettingsQF& settings, std::unique_ptr<BBitmap> background,
+              std::unique_ptr<ListenerQF> notes);
   SceneViewQF(const SceneViewQF&) = delete;
   SceneViewQF& operator=(const SceneViewQF&) = delete;
 
@@ -113,6 +136,11 @@ class SceneViewQF {
   // "warning: no lattice named "NAME"; nothing turns", for NothingTurns.
   std::string NothingTurnsWarning() const;
 
+  // The pose shown, as options can give it again.
+  ViewPoseQF Pose() const;
+  // The state the next frames follow from (a turntable turns until it
+  // comes back to one it had).
+  void TakeState(ViewStateQF* state) const;
   // Turns since the start or the last restart; the pause. Paused may be
   // asked from any thread.
   int64_t Turns() const { return turns_; }
@@ -136,6 +164,7 @@ class SceneViewQF {
   };
 
   std::unique_ptr<RenderQF> NewRenderer() const;
+  void ZoomTo(double to);
   LoadedQF Load(ListenerQF* notes) const;
   // False when the composer could not take the scene in.
   bool Adopt(LoadedQF& loaded);
@@ -156,6 +185,10 @@ class SceneViewQF {
   Coord startDepth_ = 0;            // the registry origin's z, before zooming
   double distance_ = 0;             // of what the view looks at, for zooming
   double startDistance_ = 0;
+  double placedDistance_ = 0;  // before the settings' zoom
+  int rotatedX_ = 0;           // degrees the keys turned the lattices since the start
+  int rotatedY_ = 0;
+  bool redrawn_ = false;
 };
 
 // Places a freshly loaded scene as the settings say - the start-up

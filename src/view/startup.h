@@ -11,10 +11,13 @@ namespace startup {
 
 inline constexpr const char* kSceneFile = "circumvent.qfa";
 inline constexpr const char* kBackgroundFile = "OxbelKiosk.jpeg";
-// The 8-bit surface, in pixels; the view's frame in the window is one pixel
-// wider and taller (481 x 361).
-inline constexpr int kSurfaceWidth = 480;
-inline constexpr int kSurfaceHeight = 360;
+// The picture the viewer shows: its window's frame, and what `qf render`
+// writes. The 8-bit surface is one pixel narrower and shorter, as the view
+// in the window always had it: the last column and row show the backdrop.
+inline constexpr int kPictureWidth = 481;
+inline constexpr int kPictureHeight = 361;
+inline constexpr int kSurfaceWidth = kPictureWidth - 1;
+inline constexpr int kSurfaceHeight = kPictureHeight - 1;
 
 // Finds the turning lattice and places the scene: the registry turned by
 // (20, 0, 0), the lattice scaled by 2, the registry moved by (60, 0, 0).

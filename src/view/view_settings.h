@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/projection.h"
 #include "kit/color_map.h"
 #include "loader/limits.h"
 #include "scene/fixed.h"
@@ -12,10 +13,31 @@
 // The colour of the background when no image is given or it cannot be had.
 inline constexpr uint32_t kPlainBackground = PackRgb32(51, 51, 102);
 
+// The sizes a picture may have: at least a pixel of surface, each side
+// within the 16-bit screen range, and no more pixels than a few frames of
+// which fit in memory.
+inline constexpr int32_t kMinPictureSide = 2;
+inline constexpr int32_t kMaxPictureSide = 32767;
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+
+// The focal length that keeps the viewer's field of view - 200 pixels over
+// its 360 rows - on the shorter side of a surface of another size.
+constexpr int32_t FocalLengthFor(int32_t surfaceWidth, int32_t surfaceHeight) {
+  const int64_t shorter = surfaceWidth < surfaceHeight ? surfaceWidth : surfaceHeight;
+  const int64_t focal =
+      (shorter * geometry::kFocalLength + startup::kSurfaceHeight / 2) / startup::kSurfaceHeight;
+  return focal < 1 ? 1 : static_cast<int32_t>(focal);
+}
+static_assert(FocalLengthFor(startup::kSurfaceWidth, startup::kSurfaceHeight) == geometry::kFocalLength);
+
 // What a view shows and how, whatever shows it: the window, `qf render`,
 // `qf bench` or the page. The defaults are the demo as it always ran: the
 // start-up placement and the lattice "Tazu" turning by (1, 2, 1).
 struct ViewSettingsQF {
+  // The picture, in pixels: the window's frame and each picture written.
+  // The surface is one pixel narrower and shorter.
+  int32_t width = startup::kPictureWidth;
+  int32_t height = startup::kPictureHeight;
   // The scene file, and the name messages call it by.
   std::string scene = startup::kSceneFile;
   // What loading the scene may read and allocate.
@@ -30,6 +52,12 @@ struct ViewSettingsQF {
   bool chooseTurning = false;
   std::string turn;
   Coord spin[3] = {startup::kSpin[0], startup::kSpin[1], startup::kSpin[2]};
+  // The camera: the turning lattices turned by these degrees - yaw about
+  // y, pitch about x, roll about z - once the scene is placed, and the zoom
+  // (how many times nearer than the placement the view looks). Both are
+  // where a restart goes back to.
+  Coord startAngles[3] = {0, 0, 0};
+  double zoom = 1.0;
   // The plain background's colour.
   uint32_t backgroundColor = kPlainBackground;
   // Composes the frame over the background, or only renders the surface

@@ -35,13 +35,26 @@ W, H = 480, 360
 TIMEOUT = 30
 
 
+SIZE = []  # qf render's --size option, when another size is compared
+
+
+def use_size(size):
+    """Compares pictures of size ("WIDTHxHEIGHT"), with surfaces a pixel
+    narrower and shorter."""
+    global W, H
+    w, h = (int(n) for n in size.lower().split('x'))
+    qfref.use_picture(w, h)
+    W, H = w - 1, h - 1
+    SIZE[:] = ['--size', size]
+
+
 def run_qf(qf, cwd, scene, turns):
     out = os.path.join(cwd, 'qf_%d.pgm' % turns)
     if os.path.exists(out):
         os.remove(out)
     try:
         p = subprocess.run([qf, 'render', '--scene', scene, '--turns', str(turns),
-                            '--surface', out, '--bounds'],
+                            '--surface', out, '--bounds'] + SIZE,
                            cwd=cwd, capture_output=True, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         return None, None, 'timed out after %d s' % TIMEOUT
@@ -154,7 +167,10 @@ def main():
     ap.add_argument('--cases', action='store_true', help='also run the fixture scenes in cases/')
     ap.add_argument('--demo', action='store_true', help='also run the demo scene assets/circumvent.qfa')
     ap.add_argument('--quiet', action='store_true', help='print only failures and the closing line')
+    ap.add_argument('--size', help='compare pictures of WIDTHxHEIGHT (default 481x361)')
     args = ap.parse_args()
+    if args.size:
+        use_size(args.size)
     qf = os.path.abspath(args.qf)
     if not os.access(qf, os.X_OK):
         print('compare.py: %s: not an executable' % args.qf, file=sys.stderr)
@@ -190,7 +206,8 @@ def main():
 
     passed = failed = 0
     failures = []
-    with multiprocessing.Pool(max(1, args.jobs)) as pool:
+    with multiprocessing.Pool(max(1, args.jobs), initializer=use_size if args.size else None,
+                              initargs=(args.size,) if args.size else ()) as pool:
         for label, report in pool.imap(check, jobs):
             if report is None:
                 passed += 1

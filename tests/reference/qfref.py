@@ -762,6 +762,20 @@ NEAR = 80
 FOCAL = 200
 
 
+def use_picture(width, height):
+    """Renders pictures of width x height: the surface is a pixel narrower
+    and shorter, and the focal length keeps the viewer's 200 pixels over
+    360 rows on the surface's shorter side, rounded to the nearest pixel
+    (half up), at least 1."""
+    global SURFACE_W, SURFACE_H, WIDTH, HEIGHT, BYTES_PER_ROW, FOCAL, PGM_HEADER
+    SURFACE_W, SURFACE_H = width - 1, height - 1
+    WIDTH, HEIGHT = SURFACE_W - 1, SURFACE_H - 1
+    BYTES_PER_ROW = SURFACE_W
+    shorter = min(SURFACE_W, SURFACE_H)
+    FOCAL = max(1, (shorter * 200 + 180) // 360)
+    PGM_HEADER = b'P5\n%d %d\n255\n' % (SURFACE_W, SURFACE_H)
+
+
 class Side:
     __slots__ = ('s', 'e', 'dy', 'slope', 'x')
 
@@ -1239,7 +1253,11 @@ def main(argv=None):
     ap.add_argument('--turns', type=int, default=1, help='turns of the animation to run (default 1)')
     ap.add_argument('--surface', help='write the 8-bit surface after the last turn as binary PGM')
     ap.add_argument('--bounds', action='store_true', help="print each lattice's rectangle after the last turn")
+    ap.add_argument('--size', help='the picture, WIDTHxHEIGHT (default 481x361)')
     args = ap.parse_args(argv)
+    if args.size:
+        w, h = (int(n) for n in args.size.lower().split('x'))
+        use_picture(w, h)
     if args.turns < 0:
         ap.error('--turns must not be negative')
     out = run(args.scene, [args.turns])

@@ -22,12 +22,12 @@
 namespace {
 
 TEST(RenderCommand, UnreadableSceneOrBadArgumentsExitTwo) {
-  const QfRun missing = RunQf("render --scene data/render/none.qfa");
+  const QfRun missing = RunQf("render --scene data/render/none.qfa --bounds");
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err,
             "qf render: data/render/none.qfa: cannot read the scene file: No such file or directory\n");
 
-  const QfRun folder = RunQf("render --scene data/render");
+  const QfRun folder = RunQf("render --scene data/render --bounds");
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err,
             "qf render: data/render: cannot read the scene file: is a folder, not a regular file\n");

@@ -55,11 +55,11 @@ TEST_P(FrameComposerTest, SurfaceAndScreenAreTheWindowsTurnAfterTurn) {
   const char* background = GetParam().background;
   HeadlessViewerQF viewer(background, startup::kSceneFile);
 
-  SceneViewQF view(startup::kSurfaceWidth, startup::kSurfaceHeight, ViewSettingsQF(),
+  SceneViewQF view(ViewSettingsQF(),
                    std::unique_ptr<BBitmap>(BTranslationUtils::GetBitmap(background, nullptr)), nullptr);
   ASSERT_EQ(view.LoadFailure(), "");
   ASSERT_EQ(view.Turning().size(), 1U);
-  BitmapScreenQF screen(startup::kSurfaceWidth, startup::kSurfaceHeight);
+  BitmapScreenQF screen(startup::kPictureWidth, startup::kPictureHeight);
   screen.Paint(view.Composer().Background());
 
   const BBitmap& surface = view.Composer().Surface();
@@ -69,7 +69,8 @@ TEST_P(FrameComposerTest, SurfaceAndScreenAreTheWindowsTurnAfterTurn) {
     view.Turn(ViewRequestsQF(), &screen.View());
     ASSERT_EQ(std::memcmp(surface.Bits(), windowSurface.Bits(), surface.BitsLength()), 0)
         << "surface, turn " << turn;
-    ASSERT_EQ(Difference(screen.Pixels(), viewer.Screen(), surface.PixelWidth(), surface.PixelHeight()), "")
+    ASSERT_EQ(Difference(screen.Pixels(), viewer.Screen(), startup::kPictureWidth, startup::kPictureHeight),
+              "")
         << "screen, turn " << turn;
   }
 }
@@ -86,7 +87,7 @@ TEST(FrameComposer, PaintScreenTilesASmallBackgroundFromTheTopLeft) {
     for (int32_t x = 0; x < 3; ++x) SetPixel32(*image, x, y, 0xff000000u | static_cast<uint32_t>(y * 3 + x));
   }
   FrameComposerQF composer(7, 5, std::move(image), kPlainBackground);
-  BitmapScreenQF screen(7, 5);
+  BitmapScreenQF screen(8, 6);
   screen.Paint(composer.Background());
   // A frame that redraws the whole screen copies the compose bitmap to it,
   // which holds the same repeated image.
@@ -96,8 +97,8 @@ TEST(FrameComposer, PaintScreenTilesASmallBackgroundFromTheTopLeft) {
       composer.Draw();
       composer.Copy(screen.View());
     }
-    for (int32_t y = 0; y < 5; ++y) {
-      for (int32_t x = 0; x < 7; ++x) {
+    for (int32_t y = 0; y < 6; ++y) {
+      for (int32_t x = 0; x < 8; ++x) {
         EXPECT_EQ(Pixel32(screen.Pixels(), x, y), 0xff000000u | static_cast<uint32_t>(y % 2 * 3 + x % 3))
             << x << ", " << y << (framed ? " after a frame" : "");
       }

@@ -19,13 +19,10 @@
 
 namespace {
 
-constexpr int32_t kWidth = startup::kSurfaceWidth;
-constexpr int32_t kHeight = startup::kSurfaceHeight;
-
 // A view on a bitmap screen.
 struct Shown {
   explicit Shown(const ViewSettingsQF& settings)
-      : view(kWidth, kHeight, settings, nullptr, nullptr), screen(kWidth, kHeight) {
+      : view(settings, nullptr, nullptr), screen(settings.width, settings.height) {
     screen.Paint(view.Composer().Background());
   }
   SceneViewQF view;

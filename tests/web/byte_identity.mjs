@@ -82,11 +82,12 @@ test('the page module and qf render give the same surfaces', async (t) => {
         for (const turns of s.turns) {
           page.run(turns - done);
           done = turns;
-          const size = page.width * page.height;
+          const size = page.surfaceWidth() * page.surfaceHeight();
           const mine = qf.HEAPU8.subarray(page.surface(), page.surface() + size);
           const theirs = nativeSurface(s.folder, s.scene, mode, turns);
           assert.equal(theirs.length, size);
-          assert.equal(firstDifference(mine, theirs, page.width), '', `${s.name}, ${mode.name}, after ${turns} turns`);
+          assert.equal(firstDifference(mine, theirs, page.surfaceWidth()), '',
+                       `${s.name}, ${mode.name}, after ${turns} turns`);
         }
       }
     });

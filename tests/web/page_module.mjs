@@ -41,5 +41,7 @@ export function exportsOf(qf) {
     backgroundNone: qf.cwrap('qf_background_none', null, []),
     width: qf._qf_width(),
     height: qf._qf_height(),
+    surfaceWidth: () => qf._qf_surface_width(),
+    surfaceHeight: () => qf._qf_surface_height(),
   };
 }

@@ -287,7 +287,7 @@ test('a dropped scene is shown fitted, with its texels', async () => {
 test('a broken scene shows what the load kept out', async () => {
   const page = await open('?paused=1&scene=scenes/broken/broken.qfa');
   const shown = (await page.evaluate(() => window.quillfen.messages())).split('\n');
-  const render = spawnSync(qfPath, ['render', 'broken.qfa'], { cwd: path.join(served, 'scenes/broken') });
+  const render = spawnSync(qfPath, ['render', 'broken.qfa', '--bounds'], { cwd: path.join(served, 'scenes/broken') });
   const notes = render.stderr.toString().split('\n').filter((line) => line.includes('warning:'));
   assert.equal(notes.length, 1, render.stderr.toString());
   for (const line of notes) {
