@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/headless_viewer.h"
+#include "app/view_options.h"
 
 namespace {
 
@@ -129,6 +131,75 @@ TEST(Controls, ReloadKeepsTheRotationAndZoom) {
   reload.reload = true;
   Ask(viewer, reload);
   EXPECT_EQ(Surface(viewer), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The options C prints for where the keys took a view, read back as the
+// programs read them: a fresh view run by them shows the same screen.
+TEST(Controls, PrintedOptionsDrawTheFrameShown) {
+  ViewQF::Requests pause;
+  pause.togglePause = true;
+  ViewQF::Requests up;
+  up.rotateX = 5;
+  ViewQF::Requests left;
+  left.rotateY = -25;
+  ViewQF::Requests in;
+  in.zoom = 2;
+  ViewQF::Requests out;
+  out.zoom = -3;
+  ViewQF::Requests step;
+  step.steps = 1;
+  ViewQF::Requests restart;
+  restart.restart = true;
+  struct Case {
+    const char* name;
+    std::vector<ViewQF::Requests> keys;  // after 3 plain turns, a request a turn
+  };
+  const Case cases[] = {
+      {"turns alone", {}},
+      {"paused, rotated and zoomed", {pause, up, left, in}},
+      {"paused, rotated, then stepped", {pause, up, in, step, step}},
+      {"rotated while turning", {left, up, out}},
+      {"back to the start while paused", {pause, left, restart}},
+      {"paused and zoomed out", {pause, out, out}},
+  };
+  for (const Case& c : cases) {
+    // A key while the scene turns moves it between two frames, which no
+    // options can say: that frame is the window's own; the next is theirs.
+    const bool oneMore = std::string(c.name) == "rotated while turning";
+    std::string printed;
+    std::vector<uint8_t> shown;
+    {
+      HeadlessViewerQF viewer(Fitted());
+      for (int i = 0; i < 3; ++i) viewer.Turn();
+      for (const ViewQF::Requests& key : c.keys) Ask(viewer, key);
+      if (oneMore) viewer.Turn();
+      printed = PoseOptionsText(viewer.View().Scene().Pose());
+      shown = Screen(viewer);
+    }
+
+    ViewOptions options;
+    options.scene = QF_ASSETS "/circumvent.qfa";
+    std::istringstream words(printed);
+    bool redraw = false;
+    for (std::string word; words >> word;) {
+      if (word == "--view") words >> options.view;
+      if (word == "--zoom") words >> options.zoom;
+      if (word == "--turns") words >> options.turns;
+      if (word == "--redraw") redraw = true;
+    }
+    ViewQF::Settings settings;
+    std::string error;
+    ASSERT_TRUE(MakeViewSettings(options, "test", &settings, &error)) << c.name << ": " << error;
+    settings.background.clear();
+    HeadlessViewerQF again(settings);
+    for (int i = 0; i < options.turns; ++i) again.Turn();
+    if (redraw) again.View().Scene().DrawFrames(2, &again.View());
+    EXPECT_EQ(Screen(again), shown) << c.name << ": " << printed;
+  }
 }
 
 }  // namespace

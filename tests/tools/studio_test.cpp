@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+// qf render as a studio: pictures of any size, a camera, turntables whose
+// frame after the last is the first, pictures scaled up, outputs chosen by
+// their names, and every bad value refused with its reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "decoded_images.h"
+#include "run_qf.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Studio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("qf_studio_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string At(const std::string& name) const { return (folder_ / name).string(); }
+  fs::path folder_;
+};
+
+const std::string kScene = QF_ASSETS "/circumvent.qfa";
+
+// The picture is the size asked for, the surface a pixel smaller each way.
+TEST_F(Studio, PicturesAndSurfacesAreTheSizeAskedFor) {
+  struct Size {
+    const char* option;
+    int width, height;
+  };
+  const Size sizes[] = {
+      {"", 481, 361},           {"--size 481x361", 481, 361}, {"--size 640x480", 640, 480},
+      {"--size 97x53", 97, 53}, {"--size 2x2", 2, 2},         {"--size 301x1001", 301, 1001}};
+  for (const Size& s : sizes) {
+    const QfRun run =
+        RunQf("render " + kScene + " " + s.option + " -o " + At("p.png") + " --surface " + At("s.pgm"));
+    ASSERT_EQ(run.status, 0) << s.option << ": " << run.err;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(PngSize(At("p.png"), &width, &height)) << s.option;
+    EXPECT_EQ(width, s.width) << s.option;
+    EXPECT_EQ(height, s.height) << s.option;
+    std::ifstream pgm(At("s.pgm"), std::ios::binary);
+    std::string magic;
+    int w = 0;
+    int h = 0;
+    pgm >> magic >> w >> h;
+    EXPECT_EQ(w, s.width - 1) << s.option;
+    EXPECT_EQ(h, s.height - 1) << s.option;
+  }
+  // The default is today's picture, byte for byte.
+  ASSERT_EQ(RunQf("render " + kScene + " --png " + At("a.png")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --size 481x361 -o " + At("b.png")).status, 0);
+  EXPECT_EQ(ReadPng(At("a.png")), ReadPng(At("b.png")));
+}
+
+// A turntable goes once round about y from the first shown frame's angles:
+// the frame after the last is the first again, in every output kind.
+TEST_F(Studio, TheFrameAfterATurntablesLastIsItsFirst) {
+  for (const char* frames : {"", "--turntable 36", "--turntable 12"}) {
+    const std::string spin = std::string(frames).empty() ? "--spin 3,10,-7 --turntable" : "";
+    const int count = std::string(frames).empty() ? 36 : std::stoi(std::string(frames).substr(12));
+    const std::string more = " --frames " + std::to_string(count + 1);
+    const QfRun run = RunQf("render " + kScene + " " + spin + frames + more + " -o " + At("t.gif") +
+                            " --png-sequence " + At("t-%03d.png"));
+    ASSERT_EQ(run.status, 0) << frames << ": " << run.err;
+    EXPECT_EQ(run.err, "") << frames;
+    Gif gif;
+    ASSERT_TRUE(ReadGif(At("t.gif"), &gif));
+    ASSERT_EQ(gif.frames.size(), static_cast<size_t>(count + 1));
+    EXPECT_EQ(gif.frames.back(), gif.frames.front()) << frames;
+    EXPECT_NE(gif.frames[1], gif.frames.front()) << frames;
+    char last[32];
+    std::snprintf(last, sizeof last, "t-%03d.png", count + 1);
+    EXPECT_EQ(ReadPng(At(last)), ReadPng(At("t-001.png"))) << frames;
+  }
+}
+
+// Scaled up, each pixel of the picture is an N x N square.
+TEST_F(Studio, UpscaledPicturesAreSharpSquares) {
+  ASSERT_EQ(RunQf("render " + kScene + " --size 97x53 -o " + At("one.png")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --size 97x53 --upscale 3 -o " + At("three.png")).status, 0);
+  const Frame one = ReadPng(At("one.png"));
+  const Frame three = ReadPng(At("three.png"));
+  ASSERT_EQ(three.size(), one.size() * 9);
+  for (size_t y = 0; y < 53 * 3; ++y) {
+    for (size_t x = 0; x < 97 * 3; ++x)
+      ASSERT_EQ(three[y * 97 * 3 + x], one[(y / 3) * 97 + x / 3]) << x << ", " << y;
+  }
+}
+
+// -o writes what its extension names: the same bytes as --png and --gif.
+TEST_F(Studio, OutputsAreChosenByTheirNames) {
+  ASSERT_EQ(RunQf("render " + kScene + " --frames 3 -o " + At("a.png") + " -o " + At("a.gif")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --frames 3 --png " + At("b.png") + " --gif " + At("b.gif")).status,
+            0);
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(bytes(At("a.png")), bytes(At("b.png")));
+  EXPECT_EQ(bytes(At("a.gif")), bytes(At("b.gif")));
+  // A capital extension is the same kind.
+  ASSERT_EQ(RunQf("render " + kScene + " -o " + At("c.PNG")).status, 0);
+  EXPECT_EQ(bytes(At("c.PNG")), bytes(At("a.png")));
+}
+
+// The outputs of one run go in place together: one that cannot be written
+// leaves the others unwritten.
+TEST_F(Studio, ARunWritesAllItsOutputsOrNone) {
+  const QfRun run = RunQf("render " + kScene + " --png " + At("a.png") + " --gif " + At("a.gif") +
+                          " --frames 2 --surface " + At("missing/b.pgm"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(fs::exists(At("a.png")));
+  EXPECT_FALSE(fs::exists(At("a.gif")));
+  EXPECT_TRUE(fs::is_empty(folder_)) << "no temporary file is left";
+}
+
+struct Refusal {
+  const char* name;
+  const char* arguments;
+  const char* message;  // the first line of standard error
+};
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(Refused, WithItsReasonAndExitTwo) {
+  const QfRun run = RunQf(std::string("render ") + GetParam().arguments);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), GetParam().message);
+}
+
+const Refusal kRefusals[] = {
+    {"SizeOneSide", "--size 640 -o x.png",
+     "qf render: --size: \"640\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "pixels "
+     "in all"},
+    {"SizeTooSmall", "--size 1x100 -o x.png",
+     "qf render: --size: \"1x100\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "pixels in all"},
+    {"SizeTooManyPixels", "--size 32767x32767 -o x.png",
+     "qf render: --size: \"32767x32767\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most "
+     "67108864 pixels in all"},
+    {"SizeNotNumbers", "--size axb -o x.png",
+     "qf render: --size: \"axb\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "pixels "
+     "in all"},
+    {"ViewTwoAngles", "--view 10,20 -o x.png",
+     "qf render: --view: \"10,20\" is not three whole degrees YAW,PITCH,ROLL in -359..359"},
+    {"ViewPast359", "--view 10,20,400 -o x.png",
+     "qf render: --view: \"10,20,400\" is not three whole degrees YAW,PITCH,ROLL in -359..359"},
+    {"ZoomZero", "--zoom 0 -o x.png", "qf render: --zoom: \"0\" is not a number from 0.001 to 1000"},
+    {"ZoomNan", "--zoom nan -o x.png", "qf render: --zoom: \"nan\" is not a number from 0.001 to 1000"},
+    {"TurntableNotADivisor", "--turntable 7 -o x.gif",
+     "qf render: --turntable: 7 frames do not go round in whole degrees; N must be one of 1, 2, 3, 4, 5, 6, "
+     "8, "
+     "9, 10, 12, 15, 18, 20, 24, 30, 36, 40, 45, 60, 72, 90, 120, 180, 360"},
+    {"TurntablePast360", "--turntable 400 -o x.gif",
+     "qf render: --turntable: 400 is out of range: it must be 0 to 360"},
+    {"TurntableSpinOfNoDivisor", "--spin 0,7,0 --turntable -o x.gif",
+     "qf render: --turntable: the spin's 7 degrees about y do not go round in whole frames; give --turntable "
+     "N "
+     "with N one of 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 15, 18, 20, 24, 30, 36, 40, 45, 60, 72, 90, 120, 180, "
+     "360"},
+    {"TurntableSpinOfNothing", "--spin 1,0,1 --turntable -o x.gif",
+     "qf render: --turntable: the spin turns nothing about y; give the frames (--turntable N) or a spin "
+     "about y"},
+    {"TurntableWithoutAnimation", "--turntable -o x.png",
+     "qf render: --turntable: give an animation to record it in (-o FILE.gif, --png-sequence)"},
+    {"FpsZero", "--fps 0 -o x.gif", "qf render: --fps: 0 is out of range: it must be 1 to 100"},
+    {"UpscalePast16", "--upscale 17 -o x.png",
+     "qf render: --upscale: 17 is out of range: it must be 1 to 16"},
+    {"UnknownExtension", "-o x.jpg",
+     "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif (--png writes a PNG whatever "
+     "its "
+     "name)"},
+    {"NothingToWrite", QF_ASSETS "/circumvent.qfa",
+     "qf render: nothing to write: give -o FILE (.png, .gif), --png, --gif, --png-sequence, --surface or "
+     "--bounds"},
+};
+
+INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
