@@ -23,6 +23,7 @@
 #include "loader/load_messages.h"
 #include "loader/scene_path.h"
 #include "view/bitmap_screen.h"
+#include "view/palette.h"
 #include "view/scene_view.h"
 #include "view/view_values.h"
 
@@ -210,7 +211,8 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
 
 // An option of the address for every scene opened from now on, read as the
 // desktop's option of that name reads it: "size" (WIDTHxHEIGHT), "view"
-// (YAW,PITCH,ROLL), "zoom". Returns "" when it was taken, else why not.
+// (YAW,PITCH,ROLL), "zoom", "palette" (a palette's name) and "palette-text"
+// (a palette file's text). Returns "" when it was taken, else why not.
 EMSCRIPTEN_KEEPALIVE const char* qf_option(const char* name, const char* value) {
   PageQF& page = Page();
   static std::string why;
@@ -228,6 +230,13 @@ EMSCRIPTEN_KEEPALIVE const char* qf_option(const char* name, const char* value) 
   } else if (option == "zoom") {
     if (!ParseZoom(value, &page.asked.zoom))
       why = "is not a number from " + FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
+  } else if (option == "palette" || option == "palette-text") {
+    // A palette by name, or the text of a palette file the page fetched.
+    PaletteQF palette;
+    const bool read =
+        option == "palette" ? BuiltInPalette(value, &palette) : ReadPaletteText(value, &palette, &why);
+    if (!read && option == "palette") why = "names no palette (" + BuiltInPaletteNames() + ") and no file";
+    if (read) page.asked.colorMap = std::make_shared<const std::array<uint32_t, 256>>(DisplayMap(palette));
   } else {
     why = "is no option of the page";
   }

@@ -11,7 +11,7 @@
 // ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?background-color=RRGGBB
 // (the plain colour, #rrggbb or rrggbb); ?paused=1 (pauses once the scene
 // is on the screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL;
-// ?zoom=Z. Without ?scene the page opens
+// ?zoom=Z; ?palette=NAME or the address of a .gpl or #rrggbb list. Without ?scene the page opens
 // what its body names (the demo, or what qf export-web published). Dropping
 // a .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
@@ -76,6 +76,19 @@
     if (!params.has(name)) continue;
     const why = option(name, params.get(name));
     if (why !== '') note(`?${name}=${params.get(name)}: ${why}; the default stays`);
+  }
+  // ?palette=NAME, or the address of a palette file (.gpl or #rrggbb list).
+  if (params.has('palette')) {
+    const value = params.get('palette');
+    let why = option('palette', value);
+    if (why !== '' && /[./]/.test(value)) {
+      try {
+        why = option('palette-text', new TextDecoder().decode(await fetchBytes(new URL(value, location.href).href)));
+      } catch (error) {
+        why = `cannot fetch it: ${error.message}`;
+      }
+    }
+    if (why !== '') note(`?palette=${value}: ${why}; the system colours stay`);
   }
 
   const open = qf.cwrap('qf_open', 'number',

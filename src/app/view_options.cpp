@@ -11,7 +11,10 @@
 
 #include "app/demo_files.h"
 #include "app/limit_options.h"
+#include "io/input_file.h"
 #include "kit/color_map.h"
+#include "platform/translation/translation_utils.h"
+#include "view/palette.h"
 #include "view/view_values.h"
 
 namespace {
@@ -132,6 +135,13 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
                                                 FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
           },
           "", "Zoom"));
+  app.add_option("--palette", options.palette,
+                 "Show the picture in a palette: each colour as the nearest of the palette's (in CIELAB;\n"
+                 "a palette of 256 is taken index for index). A name (" +
+                     BuiltInPaletteNames() +
+                     "),\n"
+                     "a GIMP .gpl, a list of #rrggbb colours, or a PNG of at most 256 colours")
+      ->type_name("NAME|FILE");
   app.add_option(kTurnsOption, options.turns,
                  "Turns to run before the first picture: the viewer starts there (paused there with\n"
                  "--paused); qf render takes its picture after them (default 2 with a picture, so that\n"
@@ -156,6 +166,25 @@ void AddOption(std::string* text, const char* name, const std::string& value = "
 
 }  // namespace
 
+bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQF* palette,
+                 std::string* why) {
+  if (BuiltInPalette(source, palette)) return true;
+  const bool png = source.size() > 4 && (source.compare(source.size() - 4, 4, ".png") == 0 ||
+                                         source.compare(source.size() - 4, 4, ".PNG") == 0);
+  if (png) {
+    const std::unique_ptr<BBitmap> picture(
+        ReadImageFile(source.c_str(), limits.backgroundBytes, limits.backgroundPixels, why));
+    return picture != nullptr && PaletteOfPicture(*picture, palette, why);
+  }
+  std::vector<unsigned char> bytes;
+  if (!io::ReadWholeFile(source.c_str(), kMostPaletteFileBytes, &bytes, why)) {
+    if (why->find("No such file") != std::string::npos)
+      *why += "; it is no palette's name either (" + BuiltInPaletteNames() + ")";
+    return false;
+  }
+  return ReadPaletteText(std::string(bytes.begin(), bytes.end()), palette, why);
+}
+
 std::string SceneOptionsText(const ViewOptions& given) {
   std::string text;
   if (!given.scene.empty()) text = ShellWord(given.scene);
@@ -167,6 +196,7 @@ std::string SceneOptionsText(const ViewOptions& given) {
   if (!given.background.empty()) AddOption(&text, "--background", given.background);
   if (!given.backgroundColor.empty()) AddOption(&text, "--background-color", given.backgroundColor);
   if (!given.size.empty()) AddOption(&text, "--size", given.size);
+  if (!given.palette.empty()) AddOption(&text, "--palette", given.palette);
   return text;
 }
 
@@ -218,6 +248,15 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
   if (!options.zoom.empty() && !ParseZoom(options.zoom, &view.zoom)) {
     *error = "--zoom: \"" + options.zoom + "\" is not a zoom";
     return false;
+  }
+  if (!options.palette.empty()) {
+    PaletteQF palette;
+    std::string why;
+    if (!ReadPalette(options.palette, options.limits, &palette, &why)) {
+      *error = "--palette: " + options.palette + ": " + why;
+      return false;
+    }
+    view.colorMap = std::make_shared<const std::array<uint32_t, 256>>(DisplayMap(palette));
   }
   view.limits = options.limits;
   if (options.threads > 0) view.threads = options.threads;

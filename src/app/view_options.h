@@ -6,6 +6,7 @@
 
 #include "app/animated_view.h"
 #include "loader/limits.h"
+#include "view/palette.h"
 #include "view/view_values.h"
 
 // The options that say what is shown and how: the scene, its placement and
@@ -34,6 +35,8 @@ struct ViewOptions {
   std::string view;
   std::string zoom;
   int turns = -1;
+  // A palette the picture is shown in: a name or a file.
+  std::string palette;
   // What the scene and the background may make the program read and
   // allocate (app/limit_options.h).
   LoadLimitsQF limits;
@@ -47,6 +50,12 @@ void AddViewOptions(CLI::App& app, ViewOptions& options);
 // *error (as "--spin: ..."). program starts the view's messages.
 bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error);
+
+// A palette by name, or from a file: a PNG of at most 256 colours, a GIMP
+// palette or a list of #rrggbb colours (at most kMostPaletteFileBytes);
+// false with *why.
+inline constexpr int64_t kMostPaletteFileBytes = int64_t{1} << 20;
+bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQF* palette, std::string* why);
 
 // The options, as a shell reads them, that name what the given options show
 // - the scene, its placement and turn, the background, the size - and

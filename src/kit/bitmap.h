@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "kit/color_map.h"
 #include "kit/locker.h"
 #include "kit/rect.h"
 
@@ -41,6 +43,14 @@ class BBitmap {
   void AddChild(BView* view);
   bool RemoveChild(BView* view);
 
+  // What the pixels of a B_CMAP8 bitmap show when it is drawn into a
+  // 32-bit one: the system colour map (color_map.h) unless another is set.
+  // The map is not owned and must outlive the bitmap or be set back.
+  const std::array<uint32_t, 256>& ColorMap() const { return *colorMap_; }
+  void SetColorMap(const std::array<uint32_t, 256>* map) {
+    colorMap_ = map != nullptr ? map : &kSystemColorMap;
+  }
+
   bool Lock() { return locker_.Lock(); }
   void Unlock() { locker_.Unlock(); }
   bool IsLocked() const { return locker_.IsLocked(); }
@@ -55,4 +65,5 @@ class BBitmap {
   std::unique_ptr<uint32_t[]> words_;
   std::vector<BView*> children_;
   BLocker locker_;
+  const std::array<uint32_t, 256>* colorMap_ = &kSystemColorMap;
 };

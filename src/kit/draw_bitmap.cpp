@@ -17,9 +17,8 @@ PixelRect Whole(const BBitmap& bitmap) {
   return {0, 0, bitmap.PixelWidth() - 1, bitmap.PixelHeight() - 1};
 }
 
-template <class From, class To>
-void CopyRows(const BBitmap& source, PixelRect from, BBitmap& target, int32_t dx, int32_t dy,
-              void (*kernel)(const From*, To*, int32_t)) {
+template <class From, class To, class Kernel>
+void CopyRows(const BBitmap& source, PixelRect from, BBitmap& target, int32_t dx, int32_t dy, Kernel kernel) {
   const auto* sourceBytes = static_cast<const uint8_t*>(source.Bits());
   auto* targetBytes = static_cast<uint8_t*>(target.Bits());
   const int32_t count = from.Width();
@@ -53,7 +52,16 @@ PixelRect DrawBitmapRect(const BBitmap& source, PixelRect from, BBitmap& target,
   const color_space out = target.ColorSpace();
   const bool over = mode == B_OP_OVER;
   if (in == B_CMAP8 && out == B_RGB32) {
-    CopyRows<uint8_t, uint32_t>(source, area, target, dx, dy, over ? Blit1to4Key : Blit1to4);
+    const uint32_t* map = source.ColorMap().data();
+    if (over) {
+      CopyRows<uint8_t, uint32_t>(
+          source, area, target, dx, dy,
+          [map](const uint8_t* s, uint32_t* d, int32_t n) { Blit1to4Key(s, d, n, map); });
+    } else {
+      CopyRows<uint8_t, uint32_t>(
+          source, area, target, dx, dy,
+          [map](const uint8_t* s, uint32_t* d, int32_t n) { Blit1to4(s, d, n, map); });
+    }
   } else if (in == B_RGB32 && out == B_RGB32) {
     CopyRows<uint32_t, uint32_t>(source, area, target, dx, dy, Blit4to4);
   } else if (in == B_CMAP8 && out == B_CMAP8) {

@@ -77,6 +77,7 @@ SceneViewQF::SceneViewQF(const ViewSettingsQF& settings, std::unique_ptr<BBitmap
                                  : FrameComposerQF::Composition::kSurfaceOnly),
       notes_(std::move(notes)),
       pauseAfter_(settings.pauseAfter) {
+  composer_.Surface().SetColorMap(settings_.colorMap.get());
   LoadedQF loaded = Load(notes_.get());
   loadFailure_ = loaded.why;
   Adopt(loaded);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "geometry/projection.h"
@@ -60,6 +62,9 @@ struct ViewSettingsQF {
   double zoom = 1.0;
   // The plain background's colour.
   uint32_t backgroundColor = kPlainBackground;
+  // What each index of the surface shows (view/palette.h: a palette's
+  // display map); null for the system colour map.
+  std::shared_ptr<const std::array<uint32_t, 256>> colorMap;
   // Composes the frame over the background, or only renders the surface
   // and finds the rectangles (for a run that shows no picture).
   bool compose = true;

@@ -4,7 +4,10 @@
 // their names, and every bad value refused with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,51 @@ TEST_F(Studio, ARunWritesAllItsOutputsOrNone) {
   EXPECT_TRUE(fs::is_empty(folder_)) << "no temporary file is left";
 }
 
+// A palette of 256 colours shows index i as its colour i; one of fewer
+// shows only its own colours, and the background's.
+TEST_F(Studio, APaletteShowsEveryIndexInItsColors) {
+  std::vector<uint32_t> colors;
+  std::string list;
+  for (uint32_t i = 0; i < 256; ++i) {
+    colors.push_back((i * 2654435761u) >> 8 & 0xffffff);
+    char word[16];
+    std::snprintf(word, sizeof word, "#%06x%s", colors.back(), i % 8 == 7 ? "\n" : ", ");
+    list += word;
+  }
+  std::ofstream(At("all.txt")) << list;
+  // Redrawn, every pixel the surface draws is on the picture.
+  const QfRun run =
+      RunQf("render " + kScene + " --palette " + At("all.txt") + " --background-color black --redraw -o " +
+            At("p.png") + " --surface " + At("s.pgm"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Frame picture = ReadPng(At("p.png"));
+  std::ifstream pgm(At("s.pgm"), std::ios::binary);
+  std::string header;
+  for (int lines = 0; lines < 3; ++lines) std::getline(pgm, header);
+  const std::string surface((std::istreambuf_iterator<char>(pgm)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(surface.size(), 480U * 360U);
+  int drawn = 0;
+  for (size_t y = 0; y < 360; ++y) {
+    for (size_t x = 0; x < 480; ++x) {
+      const auto index = static_cast<uint8_t>(surface[y * 480 + x]);
+      drawn += index != 255;
+      ASSERT_EQ(picture[y * 481 + x], index == 255 ? 0U : colors[index]) << x << ", " << y;
+    }
+  }
+  EXPECT_GT(drawn, 1000);
+
+  ASSERT_EQ(
+      RunQf("render " + kScene + " --palette green4 --background-color '#123456' -o " + At("g.png")).status,
+      0);
+  const std::vector<uint32_t> allowed = {0x0f380f, 0x306230, 0x8bac0f, 0x9bbc0f, 0x123456};
+  std::vector<uint32_t> seen;
+  for (const uint32_t pixel : ReadPng(At("g.png")))
+    if (std::find(seen.begin(), seen.end(), pixel) == seen.end()) seen.push_back(pixel);
+  for (const uint32_t pixel : seen)
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), pixel), allowed.end()) << pixel;
+  EXPECT_GE(seen.size(), 3U);
+}
+
 struct Refusal {
   const char* name;
   const char* arguments;
@@ -180,6 +228,11 @@ const Refusal kRefusals[] = {
      "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif (--png writes a PNG whatever "
      "its "
      "name)"},
+    {"PaletteNeitherNameNorFile", "--palette nosuch -o x.png",
+     "qf render: --palette: nosuch: No such file or directory; it is no palette's name either (mono, grey4, "
+     "green4, amber4, rgb8, cga16)"},
+    {"PaletteNotColors", "--palette " QF_ASSETS "/circumvent.qfa -o x.png",
+     "qf render: --palette: " QF_ASSETS "/circumvent.qfa: line 1: \"Lattice:\" is not a colour #rrggbb"},
     {"NothingToWrite", QF_ASSETS "/circumvent.qfa",
      "qf render: nothing to write: give -o FILE (.png, .gif), --png, --gif, --png-sequence, --surface or "
      "--bounds"},

@@ -172,6 +172,11 @@ test('a paused frame is the native window for the same turn', async (t) => {
       turns: [2, 5] },
     { name: 'exported by qf export-web', query: 'exported/?paused=1', folder: twoLattices,
       native: ['circumvent.qfa'], turns: [2, 9] },
+    { name: 'another size, a camera and a palette',
+      query: '?paused=1&scene=scenes/two/circumvent.qfa&size=200x151&view=30,-10,5&zoom=1.5&palette=cga16',
+      folder: twoLattices,
+      native: ['circumvent.qfa', '--size', '200x151', '--view', '30,-10,5', '--zoom', '1.5', '--palette', 'cga16'],
+      turns: [2, 7] },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
