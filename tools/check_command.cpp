@@ -120,6 +120,7 @@ class Checker : public ListenerQF {
         return Warn(note.line, LoadNoteMessage(note));
       case NoteQF::kInterrupted:
       case NoteQF::kOutOfMemory:
+      case NoteQF::kOverRecordLimit:
         return;  // the load's status tells it
       case NoteQF::kRunsOn:
         return Warn(note.line,

@@ -7,9 +7,11 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 
 #include "app/limit_options.h"
 #include "command.h"
+#include "io/interrupt.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene_tools.h"
@@ -17,6 +19,9 @@
 namespace {
 
 using json = nlohmann::ordered_json;
+
+// Thrown when a request to stop ends the dump.
+struct InterruptedQF {};
 
 // A float written with the fewest digits that read back as the same float
 // (0.3f as 0.3, not 0.30000001192092896).
@@ -52,28 +57,46 @@ const char* ModeName(int32_t mode) {
   }
 }
 
+// The index a list gives each of its items: the first node of an item that
+// is in the list twice. Made once a mesh, so that a corner is looked up in
+// constant time.
 template <class T>
-json IndexOf(const Applicant<T>* head, const T* item) {
-  for (const Applicant<T>* node = head; node != nullptr; node = node->Next()) {
-    if (node->item == item) return node->index;
-  }
-  return nullptr;
+std::unordered_map<const T*, int32_t> IndicesOf(const Applicant<T>* head) {
+  std::unordered_map<const T*, int32_t> indices;
+  for (const Applicant<T>* node = head; node != nullptr; node = node->Next())
+    indices.try_emplace(node->item, node->index);
+  return indices;
 }
 
-// The node a mesh hangs off: its lattice, or a mesh named with its lattice.
-json OwnerOf(const FileQF& scene, const MeshQF& mesh) {
+template <class T>
+json IndexOf(const std::unordered_map<const T*, int32_t>& indices, const T* item) {
+  const auto found = indices.find(item);
+  if (found == indices.end()) return nullptr;
+  return found->second;
+}
+
+// The node each mesh may hang off: a lattice, or a mesh named with its
+// lattice, the first of each, as an owner names it.
+using OwnersQF = std::unordered_map<const MorphQF*, json>;
+OwnersQF OwnersOf(const FileQF& scene) {
+  OwnersQF owners;
   for (const Frame<LatticeQF>* ln = scene.lattices; ln != nullptr; ln = ln->Next()) {
-    if (ln->item == mesh.owner) return {{"lattice", ln->name}};
-    for (const Frame<MeshQF>* mn = ln->item->meshes; mn != nullptr; mn = mn->Next()) {
-      if (mn->item == mesh.owner) return {{"lattice", ln->name}, {"mesh", mn->name}};
-    }
+    owners.try_emplace(ln->item, json{{"lattice", ln->name}});
+    for (const Frame<MeshQF>* mn = ln->item->meshes; mn != nullptr; mn = mn->Next())
+      owners.try_emplace(mn->item, json{{"lattice", ln->name}, {"mesh", mn->name}});
   }
-  return nullptr;
+  return owners;
 }
 
-json Mesh(const FileQF& scene, const Frame<MeshQF>& node) {
+// Dumping a million triangles takes a while: a request to stop ends it.
+bool Stopped(size_t& count) {
+  return (++count & 4095) == 0 && io::InterruptRequested();
+}
+
+json Mesh(const OwnersQF& owners, const Frame<MeshQF>& node, size_t& count) {
   const MeshQF& mesh = *node.item;
-  json out = {{"name", node.name}, {"owner", OwnerOf(scene, mesh)}};
+  const auto owner = owners.find(mesh.owner);
+  json out = {{"name", node.name}, {"owner", owner == owners.end() ? json(nullptr) : owner->second}};
   Pose(out, mesh);
   out["vertices"] = json::array();
   for (const Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
@@ -95,16 +118,18 @@ json Mesh(const FileQF& scene, const Frame<MeshQF>& node) {
                                {"texels", texture.pixelCount}});
   }
   out["triangles"] = json::array();
+  const auto vertices = IndicesOf(mesh.vertices);
+  const auto textures = IndicesOf(mesh.textures);
   for (const Applicant<TriangleQF>* t = mesh.triangles; t != nullptr; t = t->Next()) {
+    if (Stopped(count)) throw InterruptedQF();
     const TriangleQF& triangle = *t->item;
     json corners = json::array();
-    for (int i = 0; i < triangle.vertexCount; ++i) {
-      corners.push_back(IndexOf(mesh.vertices, static_cast<const VertexQF*>(triangle.vertices[i])));
-    }
+    for (int i = 0; i < triangle.vertexCount; ++i)
+      corners.push_back(IndexOf(vertices, static_cast<const VertexQF*>(triangle.vertices[i])));
     out["triangles"].push_back(
         {{"index", t->index},
          {"corners", corners},
-         {"texture", IndexOf(mesh.textures, static_cast<const TextureQF*>(triangle.texture))}});
+         {"texture", IndexOf(textures, static_cast<const TextureQF*>(triangle.texture))}});
   }
   return out;
 }
@@ -117,13 +142,15 @@ json Scene(const FileQF& scene) {
   registry["triangles"] = registered;
 
   json lattices = json::array();
+  const OwnersQF owners = OwnersOf(scene);
+  size_t count = 0;
   for (const Frame<LatticeQF>* ln = scene.lattices; ln != nullptr; ln = ln->Next()) {
+    if (Stopped(count)) throw InterruptedQF();
     json lattice = {{"name", ln->name}};
     Pose(lattice, *ln->item);
     lattice["meshes"] = json::array();
-    for (const Frame<MeshQF>* mn = ln->item->meshes; mn != nullptr; mn = mn->Next()) {
-      lattice["meshes"].push_back(Mesh(scene, *mn));
-    }
+    for (const Frame<MeshQF>* mn = ln->item->meshes; mn != nullptr; mn = mn->Next())
+      lattice["meshes"].push_back(Mesh(owners, *mn, count));
     lattices.push_back(lattice);
   }
   return {{"registry", registry}, {"lattices", lattices}};
@@ -147,6 +174,9 @@ int DumpScene(const std::string& path, std::ostream& out, std::ostream& err, con
     out << Scene(*scene).dump(2, ' ', false, json::error_handler_t::replace) << '\n';
   } catch (const std::bad_alloc&) {
     err << "qf dump: " << path << ": out of memory\n";
+    return 2;
+  } catch (const InterruptedQF&) {
+    err << "qf dump: interrupted\n";
     return 2;
   }
   return 0;

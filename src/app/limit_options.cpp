@@ -90,6 +90,8 @@ void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits) {
       ->check(CountIn(1, LoadLimitsQF::kAnySide - 1));
   AddSize(options, LoadLimitsQF::kTexelBudgetOption, limits.texelBudget,
           "Texels all the textures of a scene hold together");
+  AddSize(options, LoadLimitsQF::kRecordBytesOption, limits.recordBytes,
+          "Memory the records of a scene (lattices, meshes, vertices, triangles) take together");
   AddSize(options, LoadLimitsQF::kBackgroundBytesOption, limits.backgroundBytes,
           "Largest background file read");
   options

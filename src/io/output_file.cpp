@@ -11,9 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "io/input_file.h"
+#include "io/interrupt.h"
 
 namespace io {
 
@@ -255,42 +261,81 @@ void RunFiles::AddOutput(const std::string& path, const std::string& what) {
   files_.push_back({path, what, true});
 }
 
-std::string RunFiles::Clash() const {
-  struct Identity {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    std::string name;
-  };
-  const auto identify = [](const std::string& path) {
+namespace {
+
+// A run of a million frames names a million files in one folder: each
+// folder is resolved once.
+std::string ResolvedIn(std::unordered_map<std::string, std::string>& folders, const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  auto [at, added] = folders.try_emplace(folder);
+  if (added) {
+    char buffer[PATH_MAX];
+    at->second = ::realpath(folder.c_str(), buffer) != nullptr ? std::string(buffer) : folder;
+  }
+  return at->second + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+// Each file is told apart once, however often Clash is asked: by device and
+// inode when it exists, by its resolved name always. For each key the first
+// file that has it, and the first input, are kept, so that an output is
+// held to the file it would be in constant time.
+void RunFiles::Identify(size_t upTo) const {
+  for (size_t i = ids_.size(); i < upTo; ++i) {
+    const std::string& path = files_[i].path;
     Identity id;
     struct stat info {};
     if (path != kStandardOutput && ::stat(path.c_str(), &info) == 0) {
       id.exists = true;
-      id.device = info.st_dev;
-      id.inode = info.st_ino;
+      id.file = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+      id.name = Resolved(path);
+    } else {
+      id.name = path == kStandardOutput ? path : ResolvedIn(folders_, path);
     }
-    id.name = path == kStandardOutput ? path : Resolved(path);
-    return id;
-  };
-  std::vector<Identity> ids;
-  ids.reserve(files_.size());
-  for (const File& file : files_) ids.push_back(identify(file.path));
-  for (size_t i = 0; i < files_.size(); ++i) {
+    ids_.push_back(std::move(id));
+    const auto note = [&](First& first) {
+      if (first.any == kNone) first.any = i;
+      if (!files_[i].output && first.input == kNone) first.input = i;
+    };
+    note(byName_[std::string_view(ids_[i].name)]);
+    if (ids_[i].exists) note(byFile_[ids_[i].file]);
+  }
+}
+
+std::string RunFiles::Clash() const {
+  const size_t count = files_.size();
+  byName_.reserve(count);
+  for (size_t done = ids_.size(); done < count; done = ids_.size()) {
+    if (InterruptRequested()) return "interrupted";
+    // In steps, so that a request to stop is seen.
+    Identify(done + std::min<size_t>(count - done, 65536));
+  }
+  for (size_t i = 0; i < count; ++i) {
     if (!files_[i].output) continue;
     if (files_[i].path.empty()) return "\"\": an empty name names no file (" + files_[i].what + ")";
-    for (size_t j = 0; j < files_.size(); ++j) {
-      if (i == j || (files_[j].output && j > i)) continue;
-      const bool same = (ids[i].exists && ids[j].exists)
-                            ? ids[i].device == ids[j].device && ids[i].inode == ids[j].inode
-                            : ids[i].name == ids[j].name;
-      if (!same) continue;
-      if (files_[j].output) {
-        return files_[i].path + ": " + files_[i].what + " and " + files_[j].what + " would be the same file";
+    // The first file it would be: an input anywhere, or an output before
+    // it. Two files that both exist are the same file when their device and
+    // inode are; otherwise when their names are.
+    const Identity& id = ids_[i];
+    size_t first = kNone;
+    const auto consider = [&](const First& f) {
+      for (const size_t j : {f.any, f.input}) {
+        if (j == kNone || j == i || (files_[j].output && j > i)) continue;
+        first = std::min(first, j);
       }
-      return files_[i].path + ": " + files_[i].what + " would replace " + files_[j].what +
-             ", an input of this run; nothing is written";
+    };
+    // Equal resolved names are one file; so are two that exist as one.
+    consider(byName_[std::string_view(id.name)]);
+    if (id.exists) consider(byFile_[id.file]);
+    if (first == kNone) continue;
+    if (files_[first].output) {
+      return files_[i].path + ": " + files_[i].what + " and " + files_[first].what +
+             " would be the same file";
     }
+    return files_[i].path + ": " + files_[i].what + " would replace " + files_[first].what +
+           ", an input of this run; nothing is written";
   }
   return "";
 }

@@ -3,7 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace io {
@@ -111,7 +116,28 @@ class RunFiles {
     std::string what;
     bool output;
   };
+  // How a file is told apart: by device and inode when it exists, and by
+  // its resolved name.
+  struct Identity {
+    bool exists = false;
+    std::pair<uint64_t, uint64_t> file;
+    std::string name;
+  };
+  // Of the files with one key: the first, and the first input.
+  static constexpr size_t kNone = SIZE_MAX;
+  struct First {
+    size_t any = kNone;
+    size_t input = kNone;
+  };
+  void Identify(size_t upTo) const;
+
   std::vector<File> files_;
+  // Filled as Clash needs them; the names stay where they are, for the
+  // views that key them.
+  mutable std::deque<Identity> ids_;
+  mutable std::unordered_map<std::string_view, First> byName_;
+  mutable std::map<std::pair<uint64_t, uint64_t>, First> byFile_;
+  mutable std::unordered_map<std::string, std::string> folders_;
 };
 
 }  // namespace io

@@ -69,6 +69,7 @@ bool FileQF::Load(const char* name) {
   loadStatus = kNotLoaded;
   loadError.clear();
   texelBytes = 0;
+  recordBytes = 0;
   texelFiles.Clear();
   if (name == nullptr || !stream->Open(name, limits.sceneBytes)) {
     loadStatus = kCannotOpen;
@@ -95,6 +96,7 @@ bool FileQF::Load(const char* name) {
       // The end of the file right after the last line feed: nothing is left.
       if (token[0] == '\0' && wordBytes == 0 && stream->eof()) break;
       Token();
+      if (loadStatus != kNotLoaded) break;
     } catch (const std::bad_alloc&) {
       Stop(kOutOfMemory, "out of memory");
       break;
@@ -122,6 +124,26 @@ void FileQF::Stop(LoadStatus status, const std::string& why) {
   loadError = why;
   if (status == kInterrupted) Tell(NoteQF::kInterrupted, why.c_str());
   if (status == kOutOfMemory) Tell(NoteQF::kOutOfMemory, why.c_str());
+}
+
+bool FileQF::Afford(int64_t bytes) {
+  if (recordBytes + bytes <= limits.recordBytes) {
+    recordBytes += bytes;
+    return true;
+  }
+  Stop(kOverLimit, "its records would need more than the limit of " + io::SizeText(limits.recordBytes) +
+                       " (" + LoadLimitsQF::kRecordBytesOption + ")");
+  if (listener != nullptr) {
+    NoteQF note;
+    note.kind = NoteQF::kOverRecordLimit;
+    note.line = line;
+    note.at = stream->Line();
+    note.keyword = keyword;
+    note.amount = recordBytes + bytes;
+    note.limit = limits.recordBytes;
+    listener->Note(note);
+  }
+  return false;
 }
 
 void FileQF::Token() {
@@ -319,6 +341,7 @@ void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t d
 void FileQF::FileCreateLattice() {
   char name[kTokenSize];
   if (!ReadText(name)) return Abandon();
+  if (!Afford(sizeof(LatticeQF) + sizeof(Frame<LatticeQF>))) return;
   lattice = CreateLattice(name);
   Tell(NoteQF::kCarried, name);
 }
@@ -327,6 +350,7 @@ void FileQF::CreateMesh() {
   char name[kTokenSize];
   if (!ReadText(name)) return Abandon();
   if (lattice == nullptr) return NoContext(NoteQF::kNeedLattice);
+  if (!Afford(sizeof(MeshQF) + sizeof(Frame<MeshQF>))) return;
   mesh = new MeshQF();
   lattice->AddMesh(mesh, name);
   Tell(NoteQF::kCarried, name);
@@ -391,6 +415,7 @@ void FileQF::CreateVertex() {
   Coord x = 0, y = 0, z = 0;
   if (!(ReadI32(index) && SkipSeparator() && ReadTriple(x, y, z))) return Abandon();
   if (mesh == nullptr) return NoContext(NoteQF::kNeedMesh);
+  if (!Afford(sizeof(VertexQF) + sizeof(Applicant<VertexQF>))) return;
   mesh->AddVertex(new VertexQF(x, y, z), index);
   Tell(NoteQF::kCarried, "", index);
 }
@@ -408,6 +433,7 @@ void FileQF::CreateTriangle() {
   }
   int32_t index = 0;
   if (!ReadI32(index)) return Abandon();
+  if (!Afford(sizeof(TriangleQF) + sizeof(Applicant<TriangleQF>) + sizeof(Entry<TriangleQF>))) return;
   triangle = new TriangleQF();
   mesh->AddTriangle(triangle, index);
   RegisterTriangle(triangle);
@@ -445,6 +471,7 @@ void FileQF::CreateTexture() {
   Coord index = 0;
   if (!ReadSingle(index)) return Abandon();
   if (mesh == nullptr) return NoContext(NoteQF::kNeedMesh);
+  if (!Afford(sizeof(TextureQF) + sizeof(Applicant<TextureQF>))) return;
   texture = new TextureQF();
   mesh->AddTexture(texture, index);
   Tell(NoteQF::kCarried, "", index);
@@ -457,6 +484,7 @@ void FileQF::SetPoint() {
   // The texture keeps five points and owns them; a sixth would not be taken,
   // so none is made for it.
   if (texture->pointCount >= TextureQF::kMaxPoints) return Tell(NoteQF::kPointDropped, "", u);
+  if (!Afford(sizeof(VertexQF))) return;
   texture->AddVertex(new VertexQF(u, v));
   Tell(NoteQF::kCarried, "", u);
 }

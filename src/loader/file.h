@@ -38,6 +38,7 @@ class FileQF : public DataQF {
     kReadError,    // a read failed before the end; what came before it is loaded
     kInterrupted,  // io::InterruptRequested stopped the reading; what came before it is loaded
     kOutOfMemory,  // memory ran out; what came before it is loaded
+    kOverLimit,    // the records would pass limits.recordBytes; what came before it is loaded
   };
 
   FileQF() = default;
@@ -100,8 +101,10 @@ class FileQF : public DataQF {
   LoadStatus loadStatus = kNotLoaded;
   std::string loadError;
   // Bytes of texels this load has attached, counted against
-  // limits.texelBudget.
+  // limits.texelBudget, and of the records it has made, against
+  // limits.recordBytes.
   int64_t texelBytes = 0;
+  int64_t recordBytes = 0;
   // The texel files the scene names, as this load found them
   // (texelFiles.List()); each is opened once for the whole load.
   TexelFilesQF texelFiles;
@@ -132,6 +135,9 @@ class FileQF : public DataQF {
   int32_t ReadTexels(io::InputFile& file, const std::string& path, const char* name, int32_t count);
   // Ends the load before the end of the file.
   void Stop(LoadStatus status, const std::string& why);
+  // Counts a record of `bytes` about to be made; false, ending the load,
+  // when it would pass the limit.
+  bool Afford(int64_t bytes);
   // The stream failed before the end of the file.
   bool Failed() const;
 

@@ -22,6 +22,12 @@ struct LoadLimitsQF {
   // The texels every texture of one scene holds together, in bytes; a texel
   // file that would bring them past it is not read.
   static constexpr int64_t kTexelBudget = int64_t{256} << 20;
+  // The memory the records a scene file makes may take together - a
+  // lattice's tables, a triangle's clip polygon - in bytes: a few bytes of
+  // file can ask for kilobytes, so a file far below its size limit could
+  // otherwise ask for more memory than the machine has. The record that
+  // would pass it ends the load.
+  static constexpr int64_t kRecordBytes = int64_t{2} << 30;
   // The background image: its file size, and the pixels it may declare
   // (checked from its header, before decoding).
   static constexpr int64_t kBackgroundBytes = int64_t{64} << 20;
@@ -31,6 +37,7 @@ struct LoadLimitsQF {
   static constexpr const char* kSceneBytesOption = "--max-scene-size";
   static constexpr const char* kTextureSideOption = "--max-texture-size";
   static constexpr const char* kTexelBudgetOption = "--texel-budget";
+  static constexpr const char* kRecordBytesOption = "--max-scene-memory";
   static constexpr const char* kBackgroundBytesOption = "--max-background-size";
   static constexpr const char* kBackgroundPixelsOption = "--max-background-pixels";
 
@@ -40,6 +47,7 @@ struct LoadLimitsQF {
   int64_t sceneBytes = kSceneBytes;
   int32_t textureSide = kTextureSide;
   int64_t texelBudget = kTexelBudget;
+  int64_t recordBytes = kRecordBytes;
   int64_t backgroundBytes = kBackgroundBytes;
   int64_t backgroundPixels = kBackgroundPixels;
 
@@ -50,6 +58,7 @@ struct LoadLimitsQF {
     none.sceneBytes = INT64_MAX;
     none.textureSide = kAnySide;
     none.texelBudget = INT64_MAX;
+    none.recordBytes = INT64_MAX;
     none.backgroundBytes = INT64_MAX;
     none.backgroundPixels = INT64_MAX;
     return none;

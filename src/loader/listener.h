@@ -95,6 +95,9 @@ struct NoteQF {
     kInterrupted,
     // Memory ran out while the scene was built: what follows is not read.
     kOutOfMemory,
+    // The records would pass the limit on their memory: what follows is not
+    // read. amount: the bytes they would take; limit: the limit.
+    kOverRecordLimit,
   };
 
   // What a statement needs that is missing (kNoContext).

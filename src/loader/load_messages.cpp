@@ -88,6 +88,9 @@ std::string LoadNoteMessage(const NoteQF& note) {
       return "interrupted: the rest of the file is not read";
     case NoteQF::kOutOfMemory:
       return "out of memory: the rest of the file is not read";
+    case NoteQF::kOverRecordLimit:
+      return "the scene's records would need more than the limit of " + io::SizeText(note.limit) + " (" +
+             LoadLimitsQF::kRecordBytesOption + "): the rest of the file is not read";
     default:
       return "";
   }
@@ -98,7 +101,9 @@ LoadNoteWriterQF::LoadNoteWriterQF(std::string prefix, std::string file, std::os
 
 void LoadNoteWriterQF::Note(const NoteQF& note) {
   // A load that stops says so itself, as the program's error.
-  if (note.kind == NoteQF::kInterrupted || note.kind == NoteQF::kOutOfMemory) return;
+  if (note.kind == NoteQF::kInterrupted || note.kind == NoteQF::kOutOfMemory ||
+      note.kind == NoteQF::kOverRecordLimit)
+    return;
   const std::string message = LoadNoteMessage(note);
   if (message.empty()) return;
   out_ << prefix_ << file_ << ':' << note.line << ": warning: " << message << '\n';

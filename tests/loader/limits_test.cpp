@@ -214,3 +214,33 @@ TEST_F(Limits, TheLoadNamesEachTexelFileOnceWithWhatItRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of a few bytes can make a record of kilobytes: the records'
+// memory has a limit, and the record past it ends the load there.
+TEST_F(Limits, TheRecordsMemoryEndsTheLoadWhereItIsReached) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += "Lattice: L" + std::to_string(i) + "\nMesh: M\nVertex: 1 0 0 0\n";
+  const std::string path = Scene(text);
+  FileQF whole;
+  ASSERT_TRUE(LoadSceneFile(whole, path.c_str()));
+  const int64_t each = whole.recordBytes / 100;
+  ASSERT_EQ(whole.recordBytes, each * 100);
+
+  FileQF cut;
+  cut.limits.recordBytes = each * 10 + each / 2;
+  Notes notes;
+  cut.listener = &notes;
+  EXPECT_FALSE(LoadSceneFile(cut, path.c_str()));
+  EXPECT_EQ(cut.loadStatus, FileQF::kOverLimit);
+  EXPECT_EQ(cut.loadError, "its records would need more than the limit of " +
+                               io::SizeText(each * 10 + each / 2) + " (--max-scene-memory)");
+  int lattices = 0;
+  for (const Frame<LatticeQF>* node = cut.lattices; node != nullptr; node = node->Next()) ++lattices;
+  EXPECT_EQ(lattices, 11);  // the eleventh's mesh did not fit
+  ASSERT_FALSE(notes.kinds.empty());
+  EXPECT_EQ(notes.kinds.back(), NoteQF::kOverRecordLimit);
+}
+
+}  // namespace

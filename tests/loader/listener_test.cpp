@@ -61,6 +61,8 @@ const char* KindName(NoteQF::Kind kind) {
       return "interrupted";
     case NoteQF::kOutOfMemory:
       return "out-of-memory";
+    case NoteQF::kOverRecordLimit:
+      return "over-record-limit";
   }
   return "?";
 }
