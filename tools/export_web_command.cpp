@@ -89,8 +89,23 @@ struct Copy {
 };
 
 int Fail(const std::string& file, const std::string& why) {
-  std::cerr << "qf export-web: " << file << ": " << why << '\n';
+  std::cerr << "qf export-web: " << file << (why.empty() ? "" : ": " + why) << '\n';
   return 2;
+}
+
+// The first symbolic link on the way from the output folder to one of its
+// files, the file itself included, as "PATH: is a symbolic link; ...";
+// empty when there is none.
+std::string LinkOnTheWay(const std::string& out, const std::string& name) {
+  fs::path at(out);
+  for (const fs::path& part : fs::path(name)) {
+    at /= part;
+    std::error_code code;
+    if (fs::is_symlink(fs::symlink_status(at, code))) {
+      return at.string() + ": is a symbolic link; qf export-web writes nothing through a link";
+    }
+  }
+  return "";
 }
 
 // Why the background image would not show: it is decoded as qf render and
@@ -194,15 +209,27 @@ int RunExport(const ExportOptions& options) {
                    AttributeText(backgroundName) + "\" data-fit=\"" + (options.noFit ? "0" : "1") + "\">");
   page.bytes.assign(html.begin(), html.end());
 
+  // No file is written through a link: every folder on the way and the
+  // file itself must be what it says, inside the output folder.
+  std::error_code code;
+  fs::create_directories(options.out, code);
+  if (code) return Fail(options.out, "cannot make the folder: " + code.message());
   for (const Copy& copy : copies) {
     const fs::path target = fs::path(options.out) / copy.name;
-    std::error_code code;
+    if (const std::string why = LinkOnTheWay(options.out, copy.name); !why.empty()) return Fail(why, "");
     fs::create_directories(target.parent_path(), code);
     if (code) return Fail(target.parent_path().string(), "cannot make the folder: " + code.message());
+  }
+  // The site is put in place whole or not at all.
+  io::CommitGroup group;
+  for (const Copy& copy : copies) {
+    const fs::path target = fs::path(options.out) / copy.name;
     if (!io::WriteFile(target.string(), copy.bytes.data(), copy.bytes.size(), &error)) {
       return Fail(target.string(), "cannot write: " + error);
     }
   }
+  std::string failed;
+  if (!group.Commit(&failed, &error)) return Fail(failed, "cannot put it in place: " + error);
   return 0;
 }
 
@@ -213,7 +240,7 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   CLI::App* app = qf.add_subcommand(
       "export-web", "Write a scene with the page that shows it, as a folder for any static web server");
   app->add_option("scene", options->scene, "Scene file; its texel files are found in its folder")->required();
-  options->outOption = app->add_option("-o,--out", options->out,
+  options->outOption = app->add_option("-o,--output,--out", options->out,
                                        "Folder to write (made when missing; files in it are replaced)")
                            ->required();
   app->add_option("--background", options->background,

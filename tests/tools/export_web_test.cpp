@@ -188,8 +188,46 @@ TEST_F(ExportWebTest, AnEmptyOutputNameIsRefused) {
   const QfRun run = RunShell("cd " + At("here") + " && '" + QF_BINARY + "' export-web --site " + At("site") +
                              " " + At("scene/a & b.qfa") + " -o ''");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "qf export-web: --out: the path is empty\n");
+  EXPECT_EQ(run.err, "qf export-web: --output: the path is empty\n");
   EXPECT_EQ(FilesUnder(root_ / "here"), std::set<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A link inside the output folder, to a file or a folder outside it, is
+// never written through: the export is refused and the file outside stays.
+TEST_F(ExportWebTest, NoFileIsWrittenThroughALink) {
+  WriteText(root_ / "elsewhere/keep.txt", "mine");
+  for (const char* link : {"index.html", "more"}) {
+    fs::remove_all(root_ / "out");
+    fs::create_directories(root_ / "out");
+    const fs::path target = std::string(link) == "more" ? root_ / "elsewhere" : root_ / "elsewhere/keep.txt";
+    fs::create_symlink(target, root_ / "out" / link);
+    const QfRun run = Export(At("scene/a & b.qfa") + " -o " + At("out"));
+    EXPECT_EQ(run.status, 2) << link;
+    EXPECT_EQ(run.err, "qf export-web: " + (root_ / "out" / link).string() +
+                           ": is a symbolic link; qf export-web writes nothing through a link\n")
+        << link;
+    EXPECT_EQ(ReadText(root_ / "elsewhere/keep.txt"), "mine") << link;
+    EXPECT_EQ(FilesUnder(root_ / "elsewhere"), std::set<std::string>{"keep.txt"}) << link;
+  }
+}
+
+// A site is replaced whole or not at all: an export that fails on one file
+// leaves every file of the site that was there as it was.
+TEST_F(ExportWebTest, AFailedExportLeavesTheSiteThatWasThere) {
+  ASSERT_EQ(Export(At("scene/a & b.qfa") + " -o " + At("out")).status, 0);
+  const std::string page = ReadText(root_ / "out/index.html");
+  WriteText(root_ / "scene/skin.raw", "\7\7\7\7");
+  // The texel file's name is now a folder in the site: it cannot be replaced.
+  fs::remove(root_ / "out/more/band.raw");
+  fs::create_directories(root_ / "out/more/band.raw");
+  const QfRun run = Export(At("scene/a & b.qfa") + " -o " + At("out"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(ReadText(root_ / "out/skin.raw"), "\1\2\3\4");
+  EXPECT_EQ(ReadText(root_ / "out/index.html"), page);
 }
 
 }  // namespace
