@@ -41,7 +41,7 @@ ALLOWED = {
 # Headers of outside libraries, and the one back end that may include each.
 LIBRARIES = {
     r"SDL2?[./]": "src/platform/sdl",
-    r"turbojpeg\.h": "src/platform/jpeg",
+    r"(turbojpeg|jpeglib)\.h": "src/platform/jpeg",
     r"png\.h": "src/platform/png",
     r"gif_lib\.h": "src/platform/gif",
     r"assimp/": "src/platform/assimp",

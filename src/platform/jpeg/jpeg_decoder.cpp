@@ -1,18 +1,60 @@
 // SPDX-License-Identifier: MIT
 #include "platform/jpeg/jpeg_decoder.h"
 
-#include <turbojpeg.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <cstddef>
+#include <cstdio>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include <climits>
+#include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/translation/new_bitmap.h"
 
 namespace {
 
-// Whether the decoder's warning means the file is cut short or its data is
-// corrupt, rather than something odd that leaves the picture whole.
+// The warnings kept of one image: enough to see damage after something
+// harmless, few enough that a file of endless warnings costs nothing.
+constexpr size_t kWarningsKept = 16;
+
+// The library's messages, every warning among them, kept instead of
+// printed; an error ends the decoding through the jump.
+struct ErrorsQF {
+  jpeg_error_mgr manager{};
+  std::jmp_buf jump{};
+  std::vector<std::string> warnings;
+  std::string error;
+};
+
+std::string MessageOf(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX] = {};
+  (*info->err->format_message)(info, text);
+  return text;
+}
+
+extern "C" void OnError(j_common_ptr info) {
+  auto* errors = reinterpret_cast<ErrorsQF*>(info->err);
+  errors->error = MessageOf(info);
+  std::longjmp(errors->jump, 1);
+}
+
+extern "C" void OnMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  auto* errors = reinterpret_cast<ErrorsQF*>(info->err);
+  ++info->err->num_warnings;
+  if (errors->warnings.size() < kWarningsKept) errors->warnings.push_back(MessageOf(info));
+}
+
+extern "C" void OnOutput(j_common_ptr) {}
+
+// Whether a warning means the file is cut short or its data is corrupt,
+// rather than something odd that leaves the picture whole.
 bool IsDamage(const std::string& message) {
   return message.rfind("Premature end of JPEG file", 0) == 0 || message.rfind("Corrupt JPEG data", 0) == 0;
 }
@@ -27,6 +69,68 @@ std::string Damaged(const std::string& message) {
   return "the JPEG image is damaged: " + message;
 }
 
+// The first warning that tells of damage, or "".
+std::string DamageIn(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings)
+    if (IsDamage(warning)) return warning;
+  return "";
+}
+
+// The decompressor, destroyed however the decoding ends.
+struct DecompressorQF {
+  jpeg_decompress_struct info{};
+  ErrorsQF errors;
+  DecompressorQF() {
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnError;
+    errors.manager.emit_message = OnMessage;
+    errors.manager.output_message = OnOutput;
+    jpeg_create_decompress(&info);
+  }
+  ~DecompressorQF() { jpeg_destroy_decompress(&info); }
+  DecompressorQF(const DecompressorQF&) = delete;
+  DecompressorQF& operator=(const DecompressorQF&) = delete;
+};
+
+// Reads the header and the size; false with *error.
+bool ReadHeader(DecompressorQF& d, const unsigned char* bytes, unsigned long length, std::string* error) {
+  if (setjmp(d.errors.jump) != 0) {
+    const std::string damage = DamageIn(d.errors.warnings);
+    if (damage.empty()) {
+      *error = "not a JPEG image that can be decoded: " + d.errors.error;
+    } else {
+      *error = d.info.image_width == 0 || d.info.image_height == 0
+                   ? "the JPEG image is damaged: the file ends before the image's size"
+                   : Damaged(damage);
+    }
+    return false;
+  }
+  jpeg_mem_src(&d.info, bytes, length);
+  jpeg_read_header(&d.info, TRUE);
+  return true;
+}
+
+// Decodes every row into the bitmap as B, G, R, X; false with *error.
+bool ReadRows(DecompressorQF& d, BBitmap& bitmap, std::string* error) {
+  if (setjmp(d.errors.jump) != 0) {
+    const std::string damage = DamageIn(d.errors.warnings);
+    *error = !damage.empty() ? Damaged(damage) : "the JPEG decoder failed: " + d.errors.error;
+    return false;
+  }
+  // B_RGB32 is B, G, R, A in memory; the slow, exact integer transform.
+  d.info.out_color_space = JCS_EXT_BGRX;
+  d.info.dct_method = JDCT_ISLOW;
+  jpeg_start_decompress(&d.info);
+  auto* bits = static_cast<unsigned char*>(bitmap.Bits());
+  while (d.info.output_scanline < d.info.output_height) {
+    JSAMPROW row =
+        bits + static_cast<size_t>(d.info.output_scanline) * static_cast<size_t>(bitmap.BytesPerRow());
+    jpeg_read_scanlines(&d.info, &row, 1);
+  }
+  jpeg_finish_decompress(&d.info);
+  return true;
+}
+
 }  // namespace
 
 bool LooksLikeJpeg(const void* data, size_t size) {
@@ -39,71 +143,34 @@ BBitmap* DecodeJpeg(const void* data, size_t size, int64_t maxPixels, std::strin
     *error = "holds no image";
     return nullptr;
   }
-  const std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
-  if (decoder == nullptr) {
-    *error = tjGetErrorStr2(nullptr);
+  const auto* jpeg = static_cast<const unsigned char*>(data);
+  const auto length = static_cast<unsigned long>(size);
+  DecompressorQF d;
+  if (!ReadHeader(d, jpeg, length, error)) return nullptr;
+  const std::string damaged = DamageIn(d.errors.warnings);
+  if (!damaged.empty()) {
+    *error = Damaged(damaged);
     return nullptr;
   }
-  auto* jpeg = const_cast<unsigned char*>(static_cast<const unsigned char*>(data));
-  const auto length = static_cast<unsigned long>(size);
-  int width = 0;
-  int height = 0;
-  int subsampling = 0;
-  int colorspace = 0;
-  if (tjDecompressHeader3(decoder.get(), jpeg, length, &width, &height, &subsampling, &colorspace) != 0) {
-    // A warning that leaves the picture whole still gives the size; after
-    // any other, or an error that followed a warning, the size is unknown.
-    const bool warned = tjGetErrorCode(decoder.get()) == TJERR_WARNING;
-    const std::string message = tjGetErrorStr2(decoder.get());
-    if (!warned) {
-      *error = "not a JPEG image that can be decoded: " + message;
-      return nullptr;
-    }
-    if (IsDamage(message) || width <= 0 || height <= 0) {
-      *error = Damaged(message);
-      return nullptr;
-    }
-  }
+  const auto width = static_cast<int64_t>(d.info.image_width);
+  const auto height = static_cast<int64_t>(d.info.image_height);
   if (width <= 0 || height <= 0) {
     *error = "the JPEG image is damaged: the file ends before the image's size";
     return nullptr;
   }
-  const int64_t pixels = int64_t{width} * height;
-  if (pixels > maxPixels) {
+  if (width * height > maxPixels) {
     *error = "declares " + std::to_string(width) + " x " + std::to_string(height) +
              " pixels, more than the limit of " + std::to_string(maxPixels) + " pixels";
     return nullptr;
   }
-  std::unique_ptr<BBitmap> bitmap = NewRgb32(width, height, error);
+  std::unique_ptr<BBitmap> bitmap =
+      NewRgb32(static_cast<int32_t>(width), static_cast<int32_t>(height), error);
   if (bitmap == nullptr) return nullptr;
-  // B_RGB32 is B, G, R, A in memory: TurboJPEG's BGRX, with A set after.
-  const auto decode = [&](int flags) {
-    return tjDecompress2(decoder.get(), jpeg, length, static_cast<unsigned char*>(bitmap->Bits()), width,
-                         bitmap->BytesPerRow(), height, TJPF_BGRX, TJFLAG_ACCURATEDCT | flags) == 0;
-  };
-  if (!decode(TJFLAG_STOPONWARNING)) {
-    const bool warned = tjGetErrorCode(decoder.get()) == TJERR_WARNING;
-    const std::string first = tjGetErrorStr2(decoder.get());
-    if (!warned) {
-      *error = "the JPEG decoder failed: " + first;
-      return nullptr;
-    }
-    if (IsDamage(first)) {
-      *error = Damaged(first);
-      return nullptr;
-    }
-    // A warning that leaves the picture whole (an unknown JFIF revision,
-    // say): the whole image is decoded, and refused only if it then meets
-    // something other than that warning. Only the first warning is told,
-    // so damage after it passes unseen.
-    if (!decode(0)) {
-      const bool warnedAgain = tjGetErrorCode(decoder.get()) == TJERR_WARNING;
-      const std::string second = tjGetErrorStr2(decoder.get());
-      if (!warnedAgain || second != first) {
-        *error = warnedAgain ? Damaged(second) : "the JPEG decoder failed: " + second;
-        return nullptr;
-      }
-    }
+  if (!ReadRows(d, *bitmap, error)) return nullptr;
+  // Every warning is seen: damage after a harmless one refuses the image.
+  if (const std::string damage = DamageIn(d.errors.warnings); !damage.empty()) {
+    *error = Damaged(damage);
+    return nullptr;
   }
   auto* bytes = static_cast<unsigned char*>(bitmap->Bits());
   for (int32_t i = 3; i < bitmap->BitsLength(); i += 4) bytes[i] = 255;
