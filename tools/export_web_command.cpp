@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "app/limit_options.h"
 #include "command.h"
 #include "io/input_file.h"
@@ -24,10 +25,6 @@
 #include "loader/listener.h"
 #include "platform/translation/translation_utils.h"
 #include "scene_tools.h"
-
-#ifndef QF_WEB_SITE_DEFAULT
-#define QF_WEB_SITE_DEFAULT "build/web"
-#endif
 
 namespace {
 
@@ -50,7 +47,8 @@ struct ExportOptions {
   CLI::Option* outOption = nullptr;
   std::string background;
   bool noFit = false;
-  std::string site = QF_WEB_SITE_DEFAULT;
+  // Empty: the page installed with qf (app/demo_files.h).
+  std::string site;
   LoadLimitsQF limits;
 };
 
@@ -170,7 +168,14 @@ int RunExport(const ExportOptions& options) {
         {options.background, backgroundName, "the background image", {}, options.limits.backgroundBytes});
   }
 
-  const fs::path site(options.site);
+  // The page installed beside the program, unless --site names one.
+  const std::string siteFolder = options.site.empty() ? PageFolder() : options.site;
+  if (siteFolder.empty()) {
+    std::cerr << "qf export-web: cannot find the page: no " << DataFolderFromProgram()
+              << " beside qf holds it, nor $QUILLFEN_DATA_DIR; --site names its folder\n";
+    return 2;
+  }
+  const fs::path site(siteFolder);
   for (const char* name : kPageFiles)
     copies.push_back({(site / name).string(), name, "a file of the page", {}});
   Copy index{(site / kIndex).string(), kIndex, "the page", {}};
@@ -241,8 +246,9 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_flag(
       "--no-fit", options->noFit,
       "Keep the start-up placement, \"Tazu\" alone turning, instead of fitting the scene to the view");
-  app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
-      ->capture_default_str();
+  app->add_option("--site", options->site,
+                  std::string("Folder of the built page (default: the one installed with qf, ") +
+                      DataFolderFromProgram() + " from qf's folder; scripts/web puts it in build/web)");
   AddLimitOptions(*app, options->limits);
   app->footer(
       "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"
