@@ -171,8 +171,8 @@ int RunExport(const ExportOptions& options) {
   // The page installed beside the program, unless --site names one.
   const std::string siteFolder = options.site.empty() ? PageFolder() : options.site;
   if (siteFolder.empty()) {
-    std::cerr << "qf export-web: cannot find the page: no " << DataFolderFromProgram()
-              << " beside qf holds it, nor $QUILLFEN_DATA_DIR; --site names its folder\n";
+    std::cerr << "qf export-web: cannot find the page: it is neither in " << DataFolderFromProgram()
+              << " from qf's folder nor in $QUILLFEN_DATA_DIR; --site names its folder\n";
     return 2;
   }
   const fs::path site(siteFolder);

@@ -3,10 +3,13 @@
 // is looked for, else the data folder relative to the program, from its own
 // folder or one or two above (here a test two folders down the build tree
 // finds the build tree's copy of the installed layout). An installed program
-// finding its installed folder is tested on an install (install_test.sh).
+// finding its installed folder is tested on an install (install_test.sh);
+// one with no data folder beside it, here.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +60,28 @@ TEST_F(DataFolder, EnvironmentFirstForWhatItHolds) {
   setenv("QUILLFEN_DATA_DIR", (own_ / "sub").c_str(), 1);
   fs::create_directories(own_ / "sub" / "circumvent.qfa");
   EXPECT_EQ(DemoFolder(), kBuildData);
+}
+
+// A qf away from any data folder says where it looked for the page, and
+// fails as for an unreadable file.
+TEST_F(DataFolder, ExportWithoutAPageSaysWhereItLooked) {
+  fs::create_directories(own_ / "bin");
+  fs::copy_file(QF_BINARY, own_ / "bin" / "qf");
+  fs::permissions(own_ / "bin" / "qf", fs::perms::owner_all);
+  const std::string command = "'" + (own_ / "bin" / "qf").string() +
+                              "' export-web " QF_ASSETS "/circumvent.qfa -o '" + (own_ / "out").string() +
+                              "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string said;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+  const int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(said, std::string("qf export-web: cannot find the page: it is neither in ") +
+                      QF_DATA_FROM_PROGRAM +
+                      " from qf's folder nor in $QUILLFEN_DATA_DIR; --site names its folder\n");
+  EXPECT_FALSE(fs::exists(own_ / "out"));
 }
 
 }  // namespace
