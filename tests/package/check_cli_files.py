@@ -6,14 +6,16 @@ has a page that names each of its options and positionals and that groff
 reads without a warning; the bash completion offers exactly the
 subcommands, and for each command exactly its options; the fish completion
 (when fish is here) offers the same; every completion file names every
-option and parses in its shell. The thumbnailer is made when qf has the
-command it runs, and only then.
+option and parses in its shell (under CI, where every shell must be
+here). The thumbnailer is made when qf has the command it runs, and only
+then.
 
 Usage: check_cli_files.py --cli BUILD/data/cli --qf QF [--viewer QUILLFEN]
 Prints each fault and exits 1 when there is one.
 """
 import argparse
 import gzip
+import os
 import re
 import shutil
 import subprocess
@@ -143,8 +145,11 @@ def check(args):
         faults.append(f'{thumbnailer}: {"missing" if has_command else "made"}, and qf '
                       f'{"has" if has_command else "has no"} thumbnail command')
     if not have_fish or not have_zsh:
-        print('check_cli_files: zsh or fish is not installed (scripts/bootstrap installs them); '
-              'their completions were read but not run')
+        note = 'zsh or fish is not installed (scripts/bootstrap installs them)'
+        if os.environ.get('CI') == 'true':
+            faults.append(note)
+        else:
+            print(f'check_cli_files: {note}; their completions were read but not run')
     return faults
 
 

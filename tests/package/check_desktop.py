@@ -11,7 +11,7 @@ palette.
 Usage: check_desktop.py --built BUILD/data --source data --qf QF
         --screenshot docs/viewer.png
 Prints each fault and exits 1 when there is one, 77 when a validator is
-missing.
+missing (1 under CI, which installs them).
 """
 import argparse
 import configparser
@@ -139,7 +139,7 @@ def main():
     missing = [tool for tool in VALIDATORS if shutil.which(tool) is None]
     if missing:
         print(f'check_desktop: {", ".join(missing)} not installed (scripts/bootstrap installs them)')
-        return 77
+        return 1 if os.environ.get('CI') == 'true' else 77
     faults = check(args)
     for fault in faults:
         print(fault)
