@@ -30,6 +30,29 @@ endif()
 # Install rules that name no component go to the programs' package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 
+# qf_install_program(TARGET --qf|--viewer [SEE_ALSO_PAGE...]): the program
+# installed into the programs' folder, and its manual pages and completions
+# written into QF_CLI_DIR each time it is linked, from its own description of
+# its command line (data/cli_files.py; data/CMakeLists.txt installs them), so
+# that a build of the program alone leaves them matching it.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(QF_CLI_DIR "${PROJECT_BINARY_DIR}/data/cli")
+function(qf_install_program target kind)
+  install(TARGETS ${target} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT programs)
+  set(arguments ${kind} $<TARGET_FILE:${target}>)
+  foreach(page ${ARGN})
+    list(APPEND arguments --see-also ${page})
+  endforeach()
+  set(generator "${PROJECT_SOURCE_DIR}/data/cli_files.py")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND Python3::Interpreter "${generator}" --out "${QF_CLI_DIR}" --version "${PROJECT_VERSION}"
+            --data-folder "${QF_DATA_FROM_PROGRAM}" ${arguments}
+    COMMENT "The manual pages and shell completions of ${target}"
+    VERBATIM)
+  # Linked again, and so described again, when the generator changes.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${generator}")
+endfunction()
+
 # qf_install_data(FILE...): files installed into the data folder, and linked
 # into the build tree's.
 function(qf_install_data)

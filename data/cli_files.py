@@ -4,22 +4,20 @@
 their command lines, as the programs themselves describe them
 (`qf describe-cli`, `quillfen --describe-cli`): one page for each program
 and one for each subcommand (qf-render(1), ...), and completions for bash,
-zsh and fish. The build runs it, so that what they say is what the parser
-takes.
+zsh and fish. The build runs it each time it links a program, so that
+what they say is what the parser takes.
 
-    cli_files.py --out DIR --version V --data-folder REL --qf QF
-                 [--viewer QUILLFEN] [--thumbnailer FILE]
+    cli_files.py --out DIR --version V --data-folder REL (--qf QF | --viewer QUILLFEN)
+                 [--see-also PAGE]...
 
-writes DIR/json/PROGRAM.json (what the program said), DIR/man/*.1.gz,
-DIR/bash/PROGRAM, DIR/zsh/_PROGRAM and DIR/fish/PROGRAM.fish, after removing
-what DIR held; and the thumbnailer FILE into DIR/thumbnailers/ when qf has
-the command it runs.
+writes the program's DIR/json/PROGRAM.json (what it said), DIR/man/*.1.gz,
+DIR/bash/PROGRAM, DIR/zsh/_PROGRAM and DIR/fish/PROGRAM.fish, in place of
+what an earlier run wrote for it.
 """
 import argparse
 import gzip
 import json
 import re
-import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -429,45 +427,45 @@ def write_gzip(path, text):
         out.write(text.encode())
 
 
+def remove_old(out, name):
+    """What an earlier run wrote for the program, so that a command since
+    removed leaves no page behind."""
+    for old in [*out.glob(f'man/{name}.1.gz'), *out.glob(f'man/{name}-*.1.gz'), out / 'bash' / name,
+                out / 'zsh' / f'_{name}', out / 'fish' / f'{name}.fish', out / 'json' / f'{name}.json']:
+        old.unlink(missing_ok=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--out', required=True, type=Path)
     parser.add_argument('--version', required=True)
     parser.add_argument('--data-folder', required=True)
-    parser.add_argument('--qf', required=True)
-    parser.add_argument('--viewer')
-    parser.add_argument('--thumbnailer', type=Path)
+    program = parser.add_mutually_exclusive_group(required=True)
+    program.add_argument('--qf')
+    program.add_argument('--viewer')
+    parser.add_argument('--see-also', action='append', default=[], help='another program\'s page')
     args = parser.parse_args()
 
-    shutil.rmtree(args.out, ignore_errors=True)
-    programs = []
-    for command in ([args.qf, 'describe-cli'], [args.viewer, '--describe-cli']):
-        if command[0] is None:
-            continue
-        said = subprocess.run(command, capture_output=True, text=True, check=False)
-        if said.returncode != 0:
-            print(f'cli_files: {" ".join(command)}: exit status {said.returncode}: {said.stderr.strip()}',
-                  file=sys.stderr)
-            return 1
-        data = json.loads(said.stdout)
-        write(args.out / 'json' / f'{data["name"]}.json', said.stdout)
-        programs.append(Command(data, data['name']))
-    pages = [c.page for p in programs for c in p.walk()]
-
-    for program in programs:
-        for command in program.walk():
-            # A program's page names every page; a subcommand's, the programs'.
-            if command is program:
-                see_also = pages
-            else:
-                see_also = [program.page] + [p.page for p in programs if p is not program]
-            write_gzip(args.out / 'man' / f'{command.page}.1.gz',
-                       man_page(command, args.version, see_also, args.data_folder))
-        write(args.out / 'bash' / program.name, bash_completion(program))
-        write(args.out / 'zsh' / f'_{program.name}', zsh_completion(program))
-        write(args.out / 'fish' / f'{program.name}.fish', fish_completion(program))
-    if args.thumbnailer and any(s.name == 'thumbnail' for s in programs[0].subcommands):
-        write(args.out / 'thumbnailers' / args.thumbnailer.name, args.thumbnailer.read_text())
+    command = [args.qf, 'describe-cli'] if args.qf else [args.viewer, '--describe-cli']
+    said = subprocess.run(command, capture_output=True, text=True, check=False)
+    if said.returncode != 0:
+        print(f'cli_files: {" ".join(command)}: exit status {said.returncode}: {said.stderr.strip()}',
+              file=sys.stderr)
+        return 1
+    data = json.loads(said.stdout)
+    top = Command(data, data['name'])
+    remove_old(args.out, top.name)
+    write(args.out / 'json' / f'{top.name}.json', said.stdout)
+    for page in top.walk():
+        # The program's page names every page; a command's, the programs'.
+        if page is top:
+            see_also = [c.page for c in top.subcommands] + args.see_also
+        else:
+            see_also = [top.page] + args.see_also
+        write_gzip(args.out / 'man' / f'{page.page}.1.gz', man_page(page, args.version, see_also, args.data_folder))
+    write(args.out / 'bash' / top.name, bash_completion(top))
+    write(args.out / 'zsh' / f'_{top.name}', zsh_completion(top))
+    write(args.out / 'fish' / f'{top.name}.fish', fish_completion(top))
     return 0
 
 

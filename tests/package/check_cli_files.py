@@ -7,8 +7,7 @@ reads without a warning; the bash completion offers exactly the
 subcommands, and for each command exactly its options; the fish completion
 (when fish is here) offers the same; every completion file names every
 option and parses in its shell (under CI, where every shell must be
-here). The thumbnailer is made when qf has the command it runs, and only
-then.
+here).
 
 Usage: check_cli_files.py --cli BUILD/data/cli --qf QF [--viewer QUILLFEN]
 Prints each fault and exits 1 when there is one.
@@ -139,11 +138,6 @@ def check(args):
             if done.returncode != 0:
                 faults.append(f'{file.name}: {shell} cannot parse it: {done.stderr.strip()}')
 
-    thumbnailer = cli / 'thumbnailers' / 'quillfen.thumbnailer'
-    has_command = 'thumbnail' in read_help(args.qf).subcommands
-    if thumbnailer.is_file() != has_command:
-        faults.append(f'{thumbnailer}: {"missing" if has_command else "made"}, and qf '
-                      f'{"has" if has_command else "has no"} thumbnail command')
     if not have_fish or not have_zsh:
         note = 'zsh or fish is not installed (scripts/bootstrap installs them)'
         if os.environ.get('CI') == 'true':
