@@ -53,6 +53,16 @@ function(qf_install_program target kind)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${generator}")
 endfunction()
 
+# qf_install_folder(VARIABLE FOLDER): the folder, absolute or under the
+# prefix, as install(CODE) takes it when it installs files itself.
+function(qf_install_folder variable folder)
+  if(IS_ABSOLUTE "${folder}")
+    set(${variable} "${folder}" PARENT_SCOPE)
+  else()
+    set(${variable} "\${CMAKE_INSTALL_PREFIX}/${folder}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # qf_install_data(FILE...): files installed into the data folder, and linked
 # into the build tree's.
 function(qf_install_data)
@@ -79,11 +89,7 @@ set(QF_WEB_PAGE_FILES
   "${PROJECT_SOURCE_DIR}/web/index.html" "${PROJECT_SOURCE_DIR}/web/quillfen.js"
   "${QF_WEB_PAGE}/qf_web.js" "${QF_WEB_PAGE}/qf_web.wasm")
 qf_link_build_data(${QF_WEB_PAGE_FILES})
-if(IS_ABSOLUTE "${QF_INSTALL_DATA_DIR}")
-  set(page_destination "${QF_INSTALL_DATA_DIR}")
-else()
-  set(page_destination "\${CMAKE_INSTALL_PREFIX}/${QF_INSTALL_DATA_DIR}")
-endif()
+qf_install_folder(page_destination "${QF_INSTALL_DATA_DIR}")
 install(CODE "
   set(page_files \"${QF_WEB_PAGE_FILES}\")
   set(page_built TRUE)
