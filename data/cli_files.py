@@ -97,8 +97,17 @@ def summary(text):
 
 
 def first_sentence(text):
-    match = re.match(r'(.+?[.;])(\s|$)', text)
-    return match.group(1).rstrip('.;') if match else text
+    """Up to the first full stop before a new sentence, or the first
+    semicolon, outside parentheses: "e.g." and "(a; b)" carry on."""
+    depth = 0
+    for at, char in enumerate(text):
+        if char in '([':
+            depth += 1
+        elif char in ')]':
+            depth = max(0, depth - 1)
+        elif depth == 0 and (char == ';' or char == '.' and re.match(r'\s+[A-Z"`(]', text[at + 1:])):
+            return text[:at]
+    return text.rstrip('.')
 
 
 # ---------------------------------------------------------------- man pages
