@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "app/limit_options.h"
 #include "command.h"
 #include "io/input_file.h"
@@ -22,10 +23,6 @@
 #include "loader/limits.h"
 #include "platform/translation/translation_utils.h"
 #include "scene_tools.h"
-
-#ifndef QF_WEB_SITE_DEFAULT
-#define QF_WEB_SITE_DEFAULT "build/web"
-#endif
 
 namespace {
 
@@ -48,7 +45,8 @@ struct ExportOptions {
   CLI::Option* outOption = nullptr;
   std::string background;
   bool noFit = false;
-  std::string site = QF_WEB_SITE_DEFAULT;
+  // Empty: the page installed with qf (app/demo_files.h).
+  std::string site;
   LoadLimitsQF limits;
 };
 
@@ -165,7 +163,14 @@ int RunExport(const ExportOptions& options) {
         {options.background, backgroundName, "the background image", {}, options.limits.backgroundBytes});
   }
 
-  const fs::path site(options.site);
+  // The page installed beside the program, unless --site names one.
+  const std::string siteFolder = options.site.empty() ? PageFolder() : options.site;
+  if (siteFolder.empty()) {
+    std::cerr << "qf export-web: cannot find the page: it is neither in " << DataFolderFromProgram()
+              << " from qf's folder nor in $QUILLFEN_DATA_DIR; --site names its folder\n";
+    return 2;
+  }
+  const fs::path site(siteFolder);
   for (const char* name : kPageFiles)
     copies.push_back({(site / name).string(), name, "a file of the page", {}});
   Copy index{(site / kIndex).string(), kIndex, "the page", {}};
@@ -248,8 +253,9 @@ void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_flag(
       "--no-fit", options->noFit,
       "Keep the start-up placement, \"Tazu\" alone turning, instead of fitting the scene to the view");
-  app->add_option("--site", options->site, "Folder of the built page (scripts/web puts it in build/web)")
-      ->capture_default_str();
+  app->add_option("--site", options->site,
+                  std::string("Folder of the built page (default: the one installed with qf, ") +
+                      DataFolderFromProgram() + " from qf's folder; scripts/web puts it in build/web)");
   AddLimitOptions(*app, options->limits);
   app->footer(
       "Writes index.html, quillfen.js, qf_web.js, qf_web.wasm, the scene file, the texel files it names\n"

@@ -59,6 +59,7 @@ int Run(int argc, char** argv) {
   AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);
   AddTextureCommand(qf, commands);
+  AddDescribeCliCommand(qf);
 
   // What went to standard output must have arrived (a closed pipe, a full
   // disk): the status, or 2 when it did not.

@@ -5,20 +5,28 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "view/startup.h"
 
-#ifndef QF_SOURCE_ASSETS
-#define QF_SOURCE_ASSETS ""
+#ifndef QF_DATA_FROM_PROGRAM
+#define QF_DATA_FROM_PROGRAM "../share/quillfen"
 #endif
 
 namespace {
 
-bool HoldsDemo(const std::string& folder) {
+// How many folders above the program's own are tried, for the programs and
+// tests a build tree keeps in its subfolders.
+constexpr int kFoldersUp = 2;
+// The page's file that tells its folder; the module beside it may still be
+// unbuilt, and copying it then names what is missing.
+constexpr const char* kPageFile = "index.html";
+
+bool Holds(const std::string& folder, const char* name) {
   if (folder.empty()) return false;
   struct stat st {};
-  return stat((folder + "/" + startup::kSceneFile).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The folder of the running program.
@@ -31,17 +39,34 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : exe.substr(0, slash);
 }
 
+// The first data folder that holds the file.
+std::string DataFolderHolding(const char* name) {
+  if (const char* env = std::getenv("QUILLFEN_DATA_DIR"); env != nullptr && Holds(env, name)) return env;
+  const std::string program = ProgramFolder();
+  if (program.empty()) return "";
+  std::filesystem::path from(program);
+  for (int up = 0; up <= kFoldersUp; ++up, from = from.parent_path()) {
+    std::string folder = (from / DataFolderFromProgram()).lexically_normal().string();
+    if (Holds(folder, name)) return folder;
+  }
+  return "";
+}
+
 }  // namespace
 
+const char* DataFolderFromProgram() {
+  return QF_DATA_FROM_PROGRAM;
+}
+
 std::string DemoFolder() {
-  if (const char* env = std::getenv("QUILLFEN_DATA_DIR"); env != nullptr && HoldsDemo(env)) return env;
-  const std::string program = ProgramFolder();
-  if (!program.empty() && HoldsDemo(program + "/../share/quillfen")) return program + "/../share/quillfen";
-  if (HoldsDemo(QF_SOURCE_ASSETS)) return QF_SOURCE_ASSETS;
-  return "";
+  return DataFolderHolding(startup::kSceneFile);
 }
 
 std::string DemoFile(const char* name) {
   const std::string folder = DemoFolder();
   return folder.empty() ? name : folder + "/" + name;
+}
+
+std::string PageFolder() {
+  return DataFolderHolding(kPageFile);
 }

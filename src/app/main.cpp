@@ -12,6 +12,7 @@
 
 #include "app/app_window.h"
 #include "app/bindings.h"
+#include "app/cli_description.h"
 #include "app/help_format.h"
 #include "app/view_options.h"
 #include "kit/application.h"
@@ -30,6 +31,7 @@ struct ViewerOptions {
   bool watch = false;
   bool listBindings = false;
   bool version = false;
+  bool describeCli = false;
 };
 
 int Run(int argc, char** argv) {
@@ -47,6 +49,8 @@ int Run(int argc, char** argv) {
   cli.add_flag("--watch", options.watch, "Reload the scene when it or one of its texel files is saved");
   cli.add_flag("--list-bindings", options.listBindings, "List the keys and the mouse and exit");
   cli.add_flag("--version", options.version, "Print the version and exit");
+  // Hidden: the command line as JSON, for the manual page and completions.
+  cli.add_flag("--describe-cli", options.describeCli)->group("");
   cli.footer("Keys and mouse:\n" + bindings::Listing() +
              "\nWithout a display, `qf render SCENE --png OUT.png` renders the same view to a file.");
   // What went to standard output must have arrived (a closed pipe, a full
@@ -65,6 +69,10 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "quillfen: " << e.what() << "\nTry 'quillfen --help' for more information.\n";
     return 2;
+  }
+  if (options.describeCli) {
+    std::cout << DescribeCommandLine(cli);
+    return delivered(0);
   }
   if (options.version) {
     std::cout << "quillfen " << QF_VERSION << '\n';
