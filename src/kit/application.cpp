@@ -2,6 +2,7 @@
 #include "kit/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 
 #include "io/interrupt.h"
@@ -15,8 +16,11 @@ namespace {
 // own queue and at the signals again.
 constexpr bigtime_t kPumpTimeout = 10000;
 
-volatile std::sig_atomic_t gQuitSignal = 0;  // Run has still to answer it
-volatile std::sig_atomic_t gSignalled = 0;   // one came in this application's life
+// Lock-free atomics: a signal handler may set them, and the threads that
+// read them see the handler's store.
+std::atomic<int> gQuitSignal{0};  // Run has still to answer it
+std::atomic<int> gSignalled{0};   // one came in this application's life
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnQuitSignal(int signal) {
   // A second one, while the first is still being answered (by work that does
