@@ -92,15 +92,26 @@ TEST_F(GifOptionsTest, WithoutOptionsTheBytesAreAsBefore) {
   };
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.file);
+    const std::vector<Frame> frames = GoldenFrames(c.width, c.height, c.colors, c.gradient);
     GifAnimation gif(c.width, c.height, c.delay);
     std::string error;
-    for (const Frame& frame : GoldenFrames(c.width, c.height, c.colors, c.gradient))
+    for (const Frame& frame : frames)
       ASSERT_TRUE(gif.AddFrame(frame.data(), static_cast<size_t>(c.width), &error)) << error;
     const std::string path = std::getenv("QF_WRITE_GOLDEN") != nullptr ? c.file : Path("golden.gif");
     ASSERT_TRUE(gif.Write(path, &error)) << error;
     const std::string expected = Contents(c.file);
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(Contents(path) == expected) << "the bytes differ from " << c.file;
+
+    // The same delay as a rate, and masks that mark nothing.
+    GifOptions options;
+    options.rate = {100, c.delay};
+    GifAnimation paced(c.width, c.height, options);
+    const std::vector<uint8_t> none(frames[0].size(), 0);
+    for (const Frame& frame : frames)
+      ASSERT_TRUE(paced.AddFrame(frame.data(), static_cast<size_t>(c.width), none.data(), &error)) << error;
+    ASSERT_TRUE(paced.Write(Path("paced.gif"), &error)) << error;
+    EXPECT_TRUE(Contents(Path("paced.gif")) == expected) << "with options, the bytes differ from " << c.file;
   }
 }
 
