@@ -16,6 +16,7 @@
 #include "app/headless_viewer.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
+#include "platform/video/video_writer.h"
 #include "platform/webp/webp_animation.h"
 
 namespace {
@@ -99,6 +100,29 @@ void BM_Webp(benchmark::State& state) {
   CountFile(state, path);
 }
 BENCHMARK(BM_Webp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Arg 0 and 1 as above; the second arg the kind: 0 MP4, 1 WebM.
+void BM_Video(benchmark::State& state) {
+  const Turntable& t = Frames(state.range(0) != 0);
+  const VideoKindQF kind = state.range(1) == 0 ? VideoKindQF::kMp4 : VideoKindQF::kWebm;
+  const std::string path = OutputPath(kind == VideoKindQF::kMp4 ? ".mp4" : ".webm");
+  for (auto _ : state) {
+    VideoOptionsQF options;
+    options.rate = kRate;
+    VideoWriterQF video(kind, t.width, t.height, options);
+    std::string error;
+    for (const auto& frame : t.frames)
+      if (!video.AddFrame(frame.data(), static_cast<size_t>(t.width), &error)) state.SkipWithError(error.c_str());
+    if (!video.Write(path, &error)) state.SkipWithError(error.c_str());
+  }
+  CountFile(state, path);
+}
+BENCHMARK(BM_Video)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 }  // namespace
 
