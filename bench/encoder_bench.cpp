@@ -16,6 +16,7 @@
 #include "app/headless_viewer.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
+#include "platform/png/sprite_sheet.h"
 #include "platform/video/video_writer.h"
 #include "platform/webp/webp_animation.h"
 
@@ -79,7 +80,8 @@ void BM_Gif(benchmark::State& state) {
     GifAnimation gif(t.width, t.height, options);
     std::string error;
     for (const auto& frame : t.frames)
-      if (!gif.AddFrame(frame.data(), static_cast<size_t>(t.width), &error)) state.SkipWithError(error.c_str());
+      if (!gif.AddFrame(frame.data(), static_cast<size_t>(t.width), &error))
+        state.SkipWithError(error.c_str());
     if (!gif.Write(path, &error)) state.SkipWithError(error.c_str());
   }
   CountFile(state, path);
@@ -112,7 +114,8 @@ void BM_Video(benchmark::State& state) {
     VideoWriterQF video(kind, t.width, t.height, options);
     std::string error;
     for (const auto& frame : t.frames)
-      if (!video.AddFrame(frame.data(), static_cast<size_t>(t.width), &error)) state.SkipWithError(error.c_str());
+      if (!video.AddFrame(frame.data(), static_cast<size_t>(t.width), &error))
+        state.SkipWithError(error.c_str());
     if (!video.Write(path, &error)) state.SkipWithError(error.c_str());
   }
   CountFile(state, path);
@@ -123,6 +126,25 @@ BENCHMARK(BM_Video)
     ->Iterations(1)
     ->Repetitions(3)
     ->UseRealTime();
+
+// The 360 frames as a sheet of 20 x 18 cells (9620 x 6498 pixels) and its
+// JSON.
+void BM_Sheet(benchmark::State& state) {
+  const Turntable& t = Frames(state.range(0) != 0);
+  const std::string path = OutputPath(".png");
+  const std::string json = SpriteSheetQF::JsonPathFor(path);
+  for (auto _ : state) {
+    SpriteSheetQF sheet(t.width, t.height, 20, 18, kRate);
+    std::string error;
+    for (const auto& frame : t.frames)
+      if (!sheet.AddFrame(frame.data(), static_cast<size_t>(t.width), nullptr, &error))
+        state.SkipWithError(error.c_str());
+    if (!sheet.Write(path, json, &error)) state.SkipWithError(error.c_str());
+  }
+  CountFile(state, path);
+  std::filesystem::remove(json);
+}
+BENCHMARK(BM_Sheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 

@@ -518,7 +518,7 @@ bool GifAnimation::PutClearableFrame(GifFileType* gif, size_t frame, const Color
     const uint8_t* now = whole.data() + static_cast<size_t>(y) * width;
     uint8_t* shown = canvas.data() + static_cast<size_t>(y) * width;
     for (int32_t x = 0; x < box.width; ++x) {
-      const size_t at = static_cast<size_t>(box.left + x);
+      const size_t at = static_cast<size_t>(box.left) + static_cast<size_t>(x);
       line[static_cast<size_t>(x)] = now[at] != shown[at] ? now[at] : clear;
       shown[at] = dispose ? clear : now[at];
     }

@@ -124,21 +124,32 @@ bool SpriteSheetQF::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, const
 }
 
 std::string SpriteSheetQF::Json(const std::string& imagePath, const std::string& frameStem) const {
-  const int digits = static_cast<int>(std::to_string(frames_ > 0 ? frames_ - 1 : 0).size());
+  const size_t digits = std::to_string(frames_ > 0 ? frames_ - 1 : 0).size();
   std::string json = "{\"frames\": [\n";
   for (int k = 0; k < frames_; ++k) {
-    std::string number = std::to_string(k);
-    number.insert(0, static_cast<size_t>(digits) - number.size(), '0');
-    json += "  {\"filename\": " + Quoted(frameStem + "_" + number) + ", \"frame\": " +
-            Rectangle((k % columns_) * cellWidth_, (k / columns_) * cellHeight_, cellWidth_, cellHeight_) +
-            ", \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": " +
-            Rectangle(0, 0, cellWidth_, cellHeight_) + ", \"sourceSize\": " + Size(cellWidth_, cellHeight_) +
-            ", \"duration\": " + std::to_string(rate_.Duration(k, kMilliseconds)) + "}" +
-            (k + 1 < frames_ ? ",\n" : "\n");
+    const std::string number = std::to_string(k);
+    std::string name = frameStem + "_";
+    name.append(digits - number.size(), '0');
+    name += number;
+    json += R"(  {"filename": )";
+    json += Quoted(name);
+    json += R"(, "frame": )";
+    json += Rectangle((k % columns_) * cellWidth_, (k / columns_) * cellHeight_, cellWidth_, cellHeight_);
+    json += R"(, "rotated": false, "trimmed": false, "spriteSourceSize": )";
+    json += Rectangle(0, 0, cellWidth_, cellHeight_);
+    json += R"(, "sourceSize": )";
+    json += Size(cellWidth_, cellHeight_);
+    json += R"(, "duration": )";
+    json += std::to_string(rate_.Duration(k, kMilliseconds));
+    json += k + 1 < frames_ ? "},\n" : "}\n";
   }
-  json += "],\n\"meta\": {\"app\": \"QuillFen\", \"image\": " + Quoted(imagePath) +
-          ", \"format\": \"RGBA8888\", \"size\": " + Size(SheetWidth(), SheetHeight()) +
-          ", \"scale\": \"1\"}}\n";
+  json += R"(],
+"meta": {"app": "QuillFen", "image": )";
+  json += Quoted(imagePath);
+  json += R"(, "format": "RGBA8888", "size": )";
+  json += Size(SheetWidth(), SheetHeight());
+  json += R"(, "scale": "1"}}
+)";
   return json;
 }
 
