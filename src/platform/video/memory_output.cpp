@@ -6,7 +6,9 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
