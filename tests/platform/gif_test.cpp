@@ -3,7 +3,6 @@
 // the endless loop; exact pixels when the colours fit one palette, a close
 // and steady likeness when they do not; failures that say why and leave an
 // existing file alone.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gif_reader.h"
 #include "io/interrupt.h"
 #include "kit/bitmap.h"
 #include "platform/gif/gif_animation.h"
@@ -36,70 +36,8 @@ constexpr double kMeanChannelError = 3.5;
 
 using Frame = std::vector<uint32_t>;  // 0x00RRGGBB, row after row
 
-// A file as a player shows it: every frame whole.
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> colorMap;  // the global one
-  std::vector<Frame> frames;
-  std::vector<int> delays;
-  std::vector<std::vector<int>> rectangles;  // left, top, width, height of each frame as stored
-  bool loopsForever = false;
-  bool drawnOverThePrevious = true;  // every frame leaves the one before in place
-};
-
-bool LoopsForever(const SavedImage& first) {
-  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-    const ExtensionBlock& block = first.ExtensionBlocks[i];
-    const ExtensionBlock& next = first.ExtensionBlocks[i + 1];
-    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
-        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && next.Function == CONTINUE_EXT_FUNC_CODE &&
-        next.ByteCount == 3)
-      return next.Bytes[0] == 1 && next.Bytes[1] == 0 && next.Bytes[2] == 0;
-  }
-  return false;
-}
-
-bool Decode(const std::string& path, Decoded* out) {
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-  if (gif == nullptr) return false;
-  if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
-    DGifCloseFile(gif, &error);
-    return false;
-  }
-  out->width = gif->SWidth;
-  out->height = gif->SHeight;
-  out->loopsForever = LoopsForever(gif->SavedImages[0]);
-  for (int i = 0; gif->SColorMap != nullptr && i < gif->SColorMap->ColorCount; ++i) {
-    const GifColorType& c = gif->SColorMap->Colors[i];
-    out->colorMap.push_back(uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue);
-  }
-  Frame canvas(static_cast<size_t>(gif->SWidth) * gif->SHeight, 0);
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock control{};
-    DGifSavedExtensionToGCB(gif, i, &control);
-    out->delays.push_back(control.DelayTime);
-    out->drawnOverThePrevious = out->drawnOverThePrevious && control.DisposalMode == DISPOSE_DO_NOT;
-    const ColorMapObject* map =
-        image.ImageDesc.ColorMap != nullptr ? image.ImageDesc.ColorMap : gif->SColorMap;
-    const GifImageDesc& d = image.ImageDesc;
-    out->rectangles.push_back({d.Left, d.Top, d.Width, d.Height});
-    for (int y = 0; y < d.Height; ++y) {
-      for (int x = 0; x < d.Width; ++x) {
-        const int index = image.RasterBits[y * d.Width + x];
-        if (index == control.TransparentColor) continue;
-        const GifColorType& c = map->Colors[index];
-        canvas[static_cast<size_t>(d.Top + y) * gif->SWidth + d.Left + x] =
-            uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
-      }
-    }
-    out->frames.push_back(canvas);
-  }
-  DGifCloseFile(gif, &error);
-  return true;
-}
+using gif_reader::Decode;
+using gif_reader::Decoded;
 
 // Adds frames given without padding as rows with three words more and
 // garbage in the top byte, as the writer must take them.

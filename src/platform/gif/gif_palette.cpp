@@ -167,8 +167,47 @@ uint8_t NearestColorQF::Index(uint32_t color) const {
 }
 
 bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* error) {
+  return BuildGifPalette(table, GifPaletteNeeds{}, palette, error);
+}
+
+namespace {
+
+constexpr size_t kMaxColors = 256;
+
+bool TakeFixedPalette(ColorTableQF& table, const std::vector<uint32_t>& fixed, bool transparent,
+                      GifPalette* palette, std::string* error) {
+  palette->colors = fixed;
+  const NearestColorQF nearest(fixed);
+  std::vector<bool> used(kMaxColors, false);
+  bool exact = true;
+  table.ForEach([&](uint32_t color, uint32_t& index) {
+    index = nearest.Index(color);
+    used[index] = true;
+    exact = exact && fixed[index] == color;
+  });
+  palette->exact = exact;
+  palette->transparent = -1;
+  if (fixed.size() < kMaxColors) {
+    palette->transparent = static_cast<int>(fixed.size());
+  } else {
+    const auto unused = std::find(used.begin(), used.end(), false);
+    if (unused != used.end()) palette->transparent = static_cast<int>(unused - used.begin());
+  }
+  if (transparent && palette->transparent < 0) {
+    *error =
+        "the frames show all 256 colours of the palette, which leaves no index for the transparent pixels";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BuildGifPalette(ColorTableQF& table, const GifPaletteNeeds& needs, GifPalette* palette,
+                     std::string* error) {
   palette->colors.clear();
-  palette->exact = table.Size() <= 256;
+  if (needs.fixed != nullptr) return TakeFixedPalette(table, *needs.fixed, needs.transparent, palette, error);
+  palette->exact = table.Size() <= (needs.transparent ? kMaxColors - 1 : kMaxColors);
   if (palette->exact) {
     table.ForEach([&](uint32_t color, uint32_t&) { palette->colors.push_back(color); });
     std::sort(palette->colors.begin(), palette->colors.end());
@@ -178,6 +217,8 @@ bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* erro
     const NearestColorQF nearest(palette->colors);
     table.ForEach([&](uint32_t color, uint32_t& index) { index = nearest.Index(color); });
   }
-  palette->transparent = palette->colors.size() < 256 ? static_cast<int>(palette->colors.size()) : -1;
+  // Frames that are transparent everywhere still need a colour map.
+  if (palette->colors.empty()) palette->colors.push_back(0);
+  palette->transparent = palette->colors.size() < kMaxColors ? static_cast<int>(palette->colors.size()) : -1;
   return true;
 }
