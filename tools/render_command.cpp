@@ -50,9 +50,12 @@ struct RenderOptions {
   int frames = 360;
   int turntable = -1;  // -1: none; 0: the spin's
   int fps = kDefaultFramesPerSecond;
+  bool transparent = false;
   int upscale = 1;
+  std::string sheet;
   bool redraw = false;
   const CLI::Option* framesOption = nullptr;
+  int framesToRecord = 0;  // the animation's frames, as the run works them out
   std::vector<const CLI::Option*> pathOptions;
 };
 
@@ -256,7 +259,7 @@ int RunView(const RenderOptions& options, const ViewQF::Settings& settings,
   // The view has said why; a picture of what it could not load is no success.
   if (!viewer.View().LoadFailure().empty()) return 2;
   const bool animation = outputs.Animated();
-  const int frames = options.framesOption->count() > 0 || table == nullptr ? options.frames : table->frames;
+  const int frames = options.framesToRecord;
   Progress progress(turns + (animation ? (table != nullptr ? 2 * table->frames : 0) + frames : 0));
   // A turntable starts from the state before the first shown frame's turn.
   ViewStateQF beforeShown;
@@ -325,6 +328,20 @@ bool TexelFilesClash(io::RunFiles& files, const SceneViewQF& view) {
   return true;
 }
 
+// "COLSxROWS", each 1 to kMostSheetSide; false otherwise.
+constexpr int kMostSheetSide = 1000;
+bool ParseSheet(const std::string& text, int* columns, int* rows) {
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 == text.size()) return false;
+  const auto whole = [](const std::string& digits, int* value) {
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    *value = std::stoi(digits);
+    return *value >= 1 && *value <= kMostSheetSide;
+  };
+  return whole(text.substr(0, x), columns) && whole(text.substr(x + 1), rows);
+}
+
 int RunRender(RenderOptions& options) {
   ViewQF::Settings settings;
   std::string error;
@@ -338,19 +355,32 @@ int RunRender(RenderOptions& options) {
   // The outputs, by the kind each asks for.
   OutputStyleQF style;
   style.framesPerSecond = options.fps;
+  style.transparent = options.transparent;
   style.backgroundColor = settings.view.backgroundColor;
+  if (!options.sheet.empty()) {
+    if (!ParseSheet(options.sheet, &style.sheetColumns, &style.sheetRows)) {
+      return Refuse("--sheet: \"" + options.sheet + "\" is not COLUMNSxROWS, each 1 to " +
+                    std::to_string(kMostSheetSide));
+    }
+    const bool png = std::any_of(options.outputs.begin(), options.outputs.end(), [](const std::string& path) {
+      return KindOfPath(path) == OutputKindQF::kPng;
+    });
+    if (!png) return Refuse("--sheet: give the sheet's name with -o FILE.png");
+  }
   const int width = settings.view.width * options.upscale;
   const int height = settings.view.height * options.upscale;
   std::vector<std::unique_ptr<FrameOutputQF>> made;
   io::RunFiles files;
-  const auto add = [&](OutputKindQF kind, const std::string& path) {
-    std::unique_ptr<FrameOutputQF> output = MakeOutput(kind, path, style, width, height, &error);
+  const auto add = [&](OutputKindQF kind, const std::string& path, bool sheet = true) {
+    OutputStyleQF own = style;
+    if (!sheet) own.sheetColumns = own.sheetRows = 0;
+    std::unique_ptr<FrameOutputQF> output = MakeOutput(kind, path, own, width, height, &error);
     if (output == nullptr) return false;
     files.AddOutput(path, output->What());
     made.push_back(std::move(output));
     return true;
   };
-  if (!options.png.empty() && !add(OutputKindQF::kPng, options.png))
+  if (!options.png.empty() && !add(OutputKindQF::kPng, options.png, false))
     return Refuse(options.png + ": " + error);
   for (const std::string& path : options.outputs) {
     const OutputKindQF kind = KindOfPath(path);
@@ -359,6 +389,7 @@ int RunRender(RenderOptions& options) {
                     " (--png writes a PNG whatever its name)");
     }
     if (!add(kind, path)) return Refuse(path + ": " + error);
+    for (const std::string& more : made.back()->MoreFiles()) files.AddOutput(more, "the JSON of " + path);
   }
   if (!options.gif.empty() && !add(OutputKindQF::kGif, options.gif))
     return Refuse(options.gif + ": " + error);
@@ -392,11 +423,22 @@ int RunRender(RenderOptions& options) {
     settings.view.spin[0] = settings.view.spin[2] = 0;
     settings.view.spin[1] = table.step;
   }
-  const int frames = options.framesOption->count() > 0 || !turntable ? options.frames : table.frames;
+  // An animation's frames: as given, else the turntable's, else a sheet's
+  // cells, else a whole turn of the demo's spin.
+  int frames = options.frames;
+  if (options.framesOption->count() == 0 && turntable) frames = table.frames;
+  if (options.framesOption->count() == 0 && !turntable && style.sheetColumns > 0)
+    frames = style.sheetColumns * style.sheetRows;
+  if (style.sheetColumns > 0 && frames > style.sheetColumns * style.sheetRows) {
+    return Refuse("--sheet: " + options.sheet + " holds " +
+                  std::to_string(style.sheetColumns * style.sheetRows) + " frames, not " +
+                  std::to_string(frames) + ": give --frames or a larger sheet");
+  }
   if (animation && (turns < 1 || frames > INT_MAX - turns - 2 * kMostWarmUpRevolutions * table.frames)) {
     return Refuse("an animation needs --turns of at least 1 and --frames from 1 to " +
                   std::to_string(INT_MAX - std::max(turns, 1)));
   }
+  options.framesToRecord = frames;
   if (!options.pngSequence.empty()) {
     for (int n = 1; n <= frames; ++n) files.AddOutput(SequenceName(options.pngSequence, n), "a frame");
   }
@@ -449,8 +491,9 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
   options->pathOptions.push_back(
       app->add_option("-o,--output", options->outputs,
                       "Write what the viewer's window shows (the background with the lattices' rectangles\n"
-                      "copied to it) to FILE, as its extension says: .png the picture after the last turn,\n"
-                      ".gif an animation of --frames turns; may be given more than once")
+                      "copied to it) to FILE, as its extension says: .png the picture after the last turn\n"
+                      "(a sprite sheet with --sheet), .gif and .webp a looping animation of --frames\n"
+                      "turns, .mp4 (H.264) and .webm (VP9) a video of them; may be given more than once")
           ->type_name("FILE")
           ->allow_extra_args(false));
   options->pathOptions.push_back(app->add_option(
@@ -482,9 +525,16 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->check(WholeNumber(0, 360));
   app->add_option("--fps", options->fps, "Frames a second of an animation (default 50)")
       ->check(WholeNumber(1, 100));
+  app->add_flag("--transparent", options->transparent,
+                "Make the background transparent in a PNG, GIF, WebP or sprite sheet (a video shows it)");
   app->add_option("--upscale", options->upscale,
                   "Write every picture N times larger, each pixel an N x N square (default 1)")
       ->check(WholeNumber(1, kMostUpscale));
+  app->add_option(
+         "--sheet", options->sheet,
+         "With -o FILE.png: the animation's frames as one sprite sheet of COLUMNS x ROWS cells (its\n"
+         "frames by default), with FILE.json beside it giving each frame's rectangle")
+      ->type_name("COLSxROWS");
   app->add_flag(kRedrawOption, options->redraw,
                 "Draw the frame twice more after the last turn without turning, as the viewer redraws a\n"
                 "paused scene after a key (the viewer's C prints it when that is what it shows)");

@@ -6,6 +6,9 @@
 #include "io/output_file.h"
 #include "platform/gif/gif_animation.h"
 #include "platform/png/png_writer.h"
+#include "platform/png/sprite_sheet.h"
+#include "platform/video/video_writer.h"
+#include "platform/webp/webp_animation.h"
 
 namespace {
 
@@ -16,9 +19,18 @@ struct KindName {
 };
 
 constexpr KindName kKinds[] = {
-    {".png", OutputKindQF::kPng, "the PNG"},
-    {".gif", OutputKindQF::kGif, "the GIF"},
+    {".png", OutputKindQF::kPng, "the PNG"},          {".gif", OutputKindQF::kGif, "the GIF"},
+    {".webp", OutputKindQF::kWebp, "the WebP"},       {".mp4", OutputKindQF::kMp4, "the MP4 video"},
+    {".webm", OutputKindQF::kWebm, "the WebM video"},
 };
+
+FrameRateQF RateOf(const OutputStyleQF& style) {
+  return {style.framesPerSecond, 1};
+}
+
+const uint8_t* MaskOf(const OutputFrameQF& frame) {
+  return frame.background != nullptr ? frame.background->data() : nullptr;
+}
 
 bool EndsWith(const std::string& text, const char* tail) {
   const size_t length = std::strlen(tail);
@@ -37,7 +49,7 @@ class PngPictureQF : public FrameOutputQF {
   bool Animated() const override { return false; }
   bool Add(const OutputFrameQF& frame, std::string* error) override {
     added_ = true;
-    return WritePng(*frame.pixels, Path().c_str(), error);
+    return WritePng(*frame.pixels, MaskOf(frame), Path().c_str(), error);
   }
   bool Finish(std::string* error) override {
     if (!added_) *error = "no picture was taken";
@@ -51,20 +63,87 @@ class PngPictureQF : public FrameOutputQF {
 // Every frame of the run as one looping GIF.
 class GifOutputQF : public FrameOutputQF {
  public:
-  GifOutputQF(const std::string& path, int width, int height, const OutputStyleQF& style)
-      : FrameOutputQF(path, "the GIF"), gif_(width, height, DelayOf(style.framesPerSecond)) {}
+  GifOutputQF(const std::string& path, int width, int height, const GifOptions& options)
+      : FrameOutputQF(path, "the GIF"), gif_(width, height, options) {}
   bool Animated() const override { return true; }
   bool Add(const OutputFrameQF& frame, std::string* error) override {
-    return gif_.AddFrame(*frame.pixels, error);
+    return gif_.AddFrame(*frame.pixels, MaskOf(frame), error);
   }
   bool Finish(std::string* error) override { return gif_.Write(Path(), error); }
 
  private:
-  // The delay of a frame in hundredths of a second, as near as a GIF says
-  // it.
-  static int DelayOf(int framesPerSecond) { return (100 + framesPerSecond / 2) / framesPerSecond; }
-
   GifAnimation gif_;
+};
+
+// Every frame of the run as one looping, lossless WebP.
+class WebpOutputQF : public FrameOutputQF {
+ public:
+  WebpOutputQF(const std::string& path, int width, int height, FrameRateQF rate)
+      : FrameOutputQF(path, "the WebP"), webp_(width, height, rate) {}
+  bool Animated() const override { return true; }
+  bool Add(const OutputFrameQF& frame, std::string* error) override {
+    return webp_.AddFrame(*frame.pixels, MaskOf(frame), error);
+  }
+  bool Finish(std::string* error) override { return webp_.Write(Path(), error); }
+
+ private:
+  WebpAnimationQF webp_;
+};
+
+// Every frame of the run as a video.
+class VideoOutputQF : public FrameOutputQF {
+ public:
+  VideoOutputQF(const std::string& path, VideoKindQF kind, int width, int height,
+                const VideoOptionsQF& options, bool transparent)
+      : FrameOutputQF(path, kind == VideoKindQF::kMp4 ? "the MP4 video" : "the WebM video"),
+        video_(kind, width, height, options),
+        transparent_(transparent) {}
+  bool Animated() const override { return true; }
+  bool Add(const OutputFrameQF& frame, std::string* error) override {
+    return video_.AddFrame(*frame.pixels, error);
+  }
+  bool Finish(std::string* error) override { return video_.Write(Path(), error); }
+  std::string Note() const override {
+    std::string note;
+    if (video_.Padded()) {
+      note = "padded to " + std::to_string(video_.EncodedWidth()) + " x " +
+             std::to_string(video_.EncodedHeight()) +
+             " with the background's colour: " + std::string(VideoWriterQF::EncoderName(kind())) +
+             " takes even sides only";
+    }
+    if (transparent_)
+      note += std::string(note.empty() ? "" : "; ") + "a video has no transparency: the background shows";
+    return note;
+  }
+
+ private:
+  VideoKindQF kind() const {
+    VideoKindQF kind = VideoKindQF::kMp4;
+    VideoWriterQF::KindOf(Path(), &kind);
+    return kind;
+  }
+  VideoWriterQF video_;
+  bool transparent_;
+};
+
+// Every frame of the run as a cell of one sprite sheet, with the JSON of
+// the cells beside it.
+class SheetOutputQF : public FrameOutputQF {
+ public:
+  SheetOutputQF(const std::string& path, int width, int height, const OutputStyleQF& style)
+      : FrameOutputQF(path, "the sprite sheet"),
+        sheet_(width, height, style.sheetColumns, style.sheetRows, RateOf(style)) {}
+  bool Animated() const override { return true; }
+  bool Add(const OutputFrameQF& frame, std::string* error) override {
+    return sheet_.AddFrame(*frame.pixels, MaskOf(frame), error);
+  }
+  bool Finish(std::string* error) override {
+    return sheet_.Write(Path(), SpriteSheetQF::JsonPathFor(Path()), error);
+  }
+  std::vector<std::string> MoreFiles() const override { return {SpriteSheetQF::JsonPathFor(Path())}; }
+
+ private:
+  SpriteSheetQF sheet_;
 };
 
 // Every frame of the run as a picture of its own, each in place as it
@@ -113,9 +192,25 @@ std::unique_ptr<FrameOutputQF> MakeOutput(OutputKindQF kind, const std::string& 
                                           std::string* error) {
   switch (kind) {
     case OutputKindQF::kPng:
+      if (style.sheetColumns > 0) return std::make_unique<SheetOutputQF>(path, width, height, style);
       return std::make_unique<PngPictureQF>(path);
-    case OutputKindQF::kGif:
-      return std::make_unique<GifOutputQF>(path, width, height, style);
+    case OutputKindQF::kGif: {
+      GifOptions options;
+      options.rate = RateOf(style);
+      if (!GifAnimation::CheckOptions(options, error)) return nullptr;
+      return std::make_unique<GifOutputQF>(path, width, height, options);
+    }
+    case OutputKindQF::kWebp:
+      if (!WebpAnimationQF::CheckRate(RateOf(style), error)) return nullptr;
+      return std::make_unique<WebpOutputQF>(path, width, height, RateOf(style));
+    case OutputKindQF::kMp4:
+    case OutputKindQF::kWebm: {
+      VideoOptionsQF options;
+      options.rate = RateOf(style);
+      options.padColor = style.backgroundColor & 0xffffff;
+      const VideoKindQF video = kind == OutputKindQF::kMp4 ? VideoKindQF::kMp4 : VideoKindQF::kWebm;
+      return std::make_unique<VideoOutputQF>(path, video, width, height, options, style.transparent);
+    }
     case OutputKindQF::kUnknown:
       break;
   }

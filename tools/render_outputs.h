@@ -27,6 +27,9 @@ struct OutputStyleQF {
   int framesPerSecond = 50;
   bool transparent = false;
   uint32_t backgroundColor = 0;  // what pads a video to even sides
+  // With a PNG: a sprite sheet of this many columns and rows (0: none).
+  int sheetColumns = 0;
+  int sheetRows = 0;
 };
 
 class FrameOutputQF {
@@ -41,6 +44,8 @@ class FrameOutputQF {
   // Said after the run, as "qf render: PATH: NOTE" (padding a video, say);
   // empty when there is nothing to say.
   virtual std::string Note() const { return ""; }
+  // Other files it writes beside its own (a sprite sheet's JSON).
+  virtual std::vector<std::string> MoreFiles() const { return {}; }
 
   const std::string& Path() const { return path_; }
   // The file a failure names: the output's, or the picture of a sequence
@@ -58,9 +63,9 @@ class FrameOutputQF {
 };
 
 // The kinds of file an output can be, by the name's extension.
-enum class OutputKindQF { kPng, kGif, kUnknown };
+enum class OutputKindQF { kPng, kGif, kWebp, kMp4, kWebm, kUnknown };
 OutputKindQF KindOfPath(const std::string& path);
-// The extensions an output can have, for a message: ".png, .gif".
+// The extensions an output can have, for a message: ".png, .gif, ...".
 std::string WritableExtensions();
 // What a message calls an output of the kind: "the PNG".
 std::string WhatKind(OutputKindQF kind);

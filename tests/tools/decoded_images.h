@@ -5,6 +5,7 @@
 // tests that compare their pixels.
 
 #include <gif_lib.h>
+#include <png.h>
 
 #include <cstdint>
 #include <fstream>
@@ -84,4 +85,17 @@ inline bool PngSize(const std::string& path, int* width, int* height) {
   *width = bitmap->PixelWidth();
   *height = bitmap->PixelHeight();
   return true;
+}
+
+// A PNG's pixels as 0xAARRGGBB words, alpha kept, read by libpng itself.
+inline std::vector<uint32_t> ReadPngWords(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> words;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return words;
+  image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words on a little-endian machine
+  words.resize(static_cast<size_t>(image.width) * image.height);
+  if (png_image_finish_read(&image, nullptr, words.data(), 0, nullptr) == 0) words.clear();
+  png_image_free(&image);
+  return words;
 }

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "decoded_images.h"
+#include "platform/video_reader.h"
+#include "platform/webp_reader.h"
 #include "run_qf.h"
 
 namespace {
@@ -83,6 +86,96 @@ TEST_F(Studio, TheFrameAfterATurntablesLastIsItsFirst) {
     std::snprintf(last, sizeof last, "t-%03d.png", count + 1);
     EXPECT_EQ(ReadPng(At(last)), ReadPng(At("t-001.png"))) << frames;
   }
+}
+
+// The same for the other animations, each read back by its own library:
+// WebP exactly; a video within what its lossy coding gives back, frame N+1
+// no farther from frame 1 than frame 1 is from the picture it was made of.
+TEST_F(Studio, TurntablesLoopInWebpAndVideoToo) {
+  const QfRun run =
+      RunQf("render " + kScene + " --turntable 12 --frames 13 --fps 25 -o " + At("t.webp") + " -o " +
+            At("t.mp4") + " -o " + At("t.webm") + " --png-sequence " + At("t-%02d.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  webp_reader::Decoded webp;
+  ASSERT_TRUE(webp_reader::Decode(At("t.webp"), &webp));
+  EXPECT_EQ(webp.loopCount, 0);
+  const std::vector<webp_reader::Frame> frames = webp_reader::FramesByTime(webp, FrameRateQF{25, 1}, 13);
+  ASSERT_EQ(frames.size(), 13U);
+  EXPECT_EQ(frames[12], frames[0]);
+  EXPECT_NE(frames[1], frames[0]);
+  const Frame first = ReadPng(At("t-01.png"));
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(frames[0][i] & 0xffffff, first[i]) << i;
+
+  for (const char* video : {"t.mp4", "t.webm"}) {
+    video_reader::Decoded decoded;
+    ASSERT_TRUE(video_reader::Decode(At(video), &decoded)) << video;
+    ASSERT_EQ(decoded.frames.size(), 13U) << video;
+    EXPECT_EQ(decoded.frameRate.num * 1, decoded.frameRate.den * 25) << video;
+    // The picture is 481 x 361: the video pads H.264's odd sides.
+    const auto distance = [&](const video_reader::Frame& a, const auto& b, size_t bWidth) {
+      int worst = 0;
+      for (int y = 0; y < 361; ++y) {
+        for (int x = 0; x < 481; ++x) {
+          const uint32_t p = a[static_cast<size_t>(y) * decoded.width + x];
+          const uint32_t q = b[static_cast<size_t>(y) * bWidth + x];
+          for (const int shift : {0, 8, 16})
+            worst = std::max(
+                worst, std::abs(static_cast<int>(p >> shift & 0xff) - static_cast<int>(q >> shift & 0xff)));
+        }
+      }
+      return worst;
+    };
+    const int made = distance(decoded.frames[0], first, 481);
+    EXPECT_LE(distance(decoded.frames[12], decoded.frames[0], decoded.width), std::max(made, 8)) << video;
+  }
+}
+
+// With a transparent background, exactly the pixels the scene does not
+// cover are transparent, and the others are the picture's own.
+TEST_F(Studio, ATransparentBackgroundIsWhereTheSceneIsNot) {
+  ASSERT_EQ(
+      RunQf("render " + kScene + " --redraw -o " + At("opaque.png") + " --surface " + At("s.pgm")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --redraw --transparent -o " + At("clear.png")).status, 0);
+  std::ifstream pgm(At("s.pgm"), std::ios::binary);
+  std::string header;
+  for (int lines = 0; lines < 3; ++lines) std::getline(pgm, header);
+  const std::string surface((std::istreambuf_iterator<char>(pgm)), std::istreambuf_iterator<char>());
+  const std::vector<uint32_t> clear = ReadPngWords(At("clear.png"));
+  const Frame opaque = ReadPng(At("opaque.png"));
+  ASSERT_EQ(clear.size(), opaque.size());
+  for (size_t y = 0; y < 361; ++y) {
+    for (size_t x = 0; x < 481; ++x) {
+      const bool scene = x < 480 && y < 360 && static_cast<uint8_t>(surface[y * 480 + x]) != 255;
+      const uint32_t pixel = clear[y * 481 + x];
+      ASSERT_EQ(pixel >> 24, scene ? 255U : 0U) << x << ", " << y;
+      if (scene) {
+        ASSERT_EQ(pixel & 0xffffff, opaque[y * 481 + x]) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// A sprite sheet holds the frames in its cells, row after row, and its JSON
+// names each cell.
+TEST_F(Studio, ASpriteSheetHoldsTheFramesInItsCells) {
+  const QfRun run = RunQf("render " + kScene + " --size 60x40 --sheet 3x2 -o " + At("sheet.png") +
+                          " --png-sequence " + At("f-%d.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Frame sheet = ReadPng(At("sheet.png"));
+  ASSERT_EQ(sheet.size(), 180U * 80U);
+  for (int k = 0; k < 6; ++k) {
+    const Frame frame = ReadPng(At("f-" + std::to_string(k + 1) + ".png"));
+    ASSERT_EQ(frame.size(), 60U * 40U);
+    for (size_t y = 0; y < 40; ++y) {
+      for (size_t x = 0; x < 60; ++x) {
+        ASSERT_EQ(sheet[(y + 40 * (k / 3)) * 180 + x + 60 * (k % 3)], frame[y * 60 + x])
+            << k << ": " << x << ", " << y;
+      }
+    }
+  }
+  std::ifstream json(At("sheet.json"));
+  const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"frame\": {\"x\": 120, \"y\": 40, \"w\": 60, \"h\": 40}"), std::string::npos) << text;
 }
 
 // Scaled up, each pixel of the picture is an N x N square.
@@ -225,17 +318,26 @@ const Refusal kRefusals[] = {
     {"UpscalePast16", "--upscale 17 -o x.png",
      "qf render: --upscale: 17 is out of range: it must be 1 to 16"},
     {"UnknownExtension", "-o x.jpg",
-     "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif (--png writes a PNG whatever "
-     "its "
-     "name)"},
+     "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif, .webp, .mp4, .webm (--png "
+     "writes a "
+     "PNG whatever its name)"},
+    {"GifPast50Fps", "--fps 60 -o x.gif",
+     "qf render: x.gif: a GIF shows at most 50 frames a second: players show frames shorter than 2 "
+     "centiseconds "
+     "for 10"},
+    {"SheetWithoutPng", "--sheet 2x2 -o x.gif", "qf render: --sheet: give the sheet's name with -o FILE.png"},
+    {"SheetNotCells", "--sheet 2 -o x.png", "qf render: --sheet: \"2\" is not COLUMNSxROWS, each 1 to 1000"},
+    {"SheetTooSmall", "--sheet 2x2 --frames 5 -o x.png",
+     "qf render: --sheet: 2x2 holds 4 frames, not 5: give --frames or a larger sheet"},
     {"PaletteNeitherNameNorFile", "--palette nosuch -o x.png",
      "qf render: --palette: nosuch: No such file or directory; it is no palette's name either (mono, grey4, "
      "green4, amber4, rgb8, cga16)"},
     {"PaletteNotColors", "--palette " QF_ASSETS "/circumvent.qfa -o x.png",
      "qf render: --palette: " QF_ASSETS "/circumvent.qfa: line 1: \"Lattice:\" is not a colour #rrggbb"},
     {"NothingToWrite", QF_ASSETS "/circumvent.qfa",
-     "qf render: nothing to write: give -o FILE (.png, .gif), --png, --gif, --png-sequence, --surface or "
-     "--bounds"},
+     "qf render: nothing to write: give -o FILE (.png, .gif, .webp, .mp4, .webm), --png, --gif, "
+     "--png-sequence, "
+     "--surface or --bounds"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::ValuesIn(kRefusals),
