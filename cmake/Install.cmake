@@ -27,6 +27,14 @@ if(NOT data_inside)
                   "build tree: the programs built here find the demo only through QUILLFEN_DATA_DIR.")
 endif()
 
+# The programs' modules (the video back end, which qf loads only when a run
+# writes a video), the way to them from the programs' folder, and the build
+# tree's copy, where that way leads from tools/.
+set(QF_INSTALL_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/quillfen")
+file(RELATIVE_PATH QF_MODULES_FROM_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_LIBDIR}/quillfen")
+cmake_path(ABSOLUTE_PATH QF_MODULES_FROM_PROGRAM BASE_DIRECTORY "${PROJECT_BINARY_DIR}/tools" NORMALIZE
+           OUTPUT_VARIABLE QF_BUILD_MODULE_DIR)
+
 # Install rules that name no component go to the programs' package.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME programs)
 

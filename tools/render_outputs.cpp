@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "io/output_file.h"
+#include "platform/frame_rate.h"
 #include "platform/gif/gif_animation.h"
 #include "platform/png/png_writer.h"
 #include "platform/png/sprite_sheet.h"
-#include "platform/video/video_writer.h"
 #include "platform/webp/webp_animation.h"
+#include "video_module.h"
 
 namespace {
 
@@ -90,26 +91,49 @@ class WebpOutputQF : public FrameOutputQF {
   WebpAnimationQF webp_;
 };
 
-// Every frame of the run as a video.
+// Every frame of the run as a video, through the video back end's module.
 class VideoOutputQF : public FrameOutputQF {
  public:
-  VideoOutputQF(const std::string& path, VideoKindQF kind, int width, int height,
-                const VideoOptionsQF& options, bool transparent)
-      : FrameOutputQF(path, kind == VideoKindQF::kMp4 ? "the MP4 video" : "the WebM video"),
-        video_(kind, width, height, options),
+  VideoOutputQF(const std::string& path, const QfVideoApi* api, int kind, QfVideo* video, int width,
+                int height, bool transparent)
+      : FrameOutputQF(path, kind == 0 ? "the MP4 video" : "the WebM video"),
+        api_(api),
+        kind_(kind),
+        video_(video),
+        width_(width),
+        height_(height),
         transparent_(transparent) {}
+  ~VideoOutputQF() override { api_->close(video_); }
+  VideoOutputQF(const VideoOutputQF&) = delete;
+  VideoOutputQF& operator=(const VideoOutputQF&) = delete;
+
   bool Animated() const override { return true; }
   bool Add(const OutputFrameQF& frame, std::string* error) override {
-    return video_.AddFrame(*frame.pixels, error);
+    const BBitmap& pixels = *frame.pixels;
+    if (api_->addFrame(video_, static_cast<const uint32_t*>(pixels.Bits()),
+                       static_cast<size_t>(pixels.BytesPerRow()) / 4) != 0)
+      return true;
+    *error = api_->error(video_);
+    return false;
   }
-  bool Finish(std::string* error) override { return video_.Write(Path(), error); }
+  // The module hands the file's bytes back: they go in place with the rest
+  // of the run's outputs.
+  bool Finish(std::string* error) override {
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+    if (api_->end(video_, &bytes, &size) == 0) {
+      *error = api_->error(video_);
+      return false;
+    }
+    return io::WriteFile(Path(), bytes, size, error);
+  }
   std::string Note() const override {
     std::string note;
-    if (video_.Padded()) {
-      note = "padded to " + std::to_string(video_.EncodedWidth()) + " x " +
-             std::to_string(video_.EncodedHeight()) +
-             " with the background's colour: " + std::string(VideoWriterQF::EncoderName(kind())) +
-             " takes even sides only";
+    const int encodedWidth = api_->encodedWidth(video_);
+    const int encodedHeight = api_->encodedHeight(video_);
+    if (encodedWidth != width_ || encodedHeight != height_) {
+      note = "padded to " + std::to_string(encodedWidth) + " x " + std::to_string(encodedHeight) +
+             " with the background's colour: " + api_->encoderName(kind_) + " takes even sides only";
     }
     if (transparent_)
       note += std::string(note.empty() ? "" : "; ") + "a video has no transparency: the background shows";
@@ -117,12 +141,11 @@ class VideoOutputQF : public FrameOutputQF {
   }
 
  private:
-  VideoKindQF kind() const {
-    VideoKindQF kind = VideoKindQF::kMp4;
-    VideoWriterQF::KindOf(Path(), &kind);
-    return kind;
-  }
-  VideoWriterQF video_;
+  const QfVideoApi* api_;
+  int kind_;
+  QfVideo* video_;
+  int width_;
+  int height_;
   bool transparent_;
 };
 
@@ -205,11 +228,17 @@ std::unique_ptr<FrameOutputQF> MakeOutput(OutputKindQF kind, const std::string& 
       return std::make_unique<WebpOutputQF>(path, width, height, RateOf(style));
     case OutputKindQF::kMp4:
     case OutputKindQF::kWebm: {
-      VideoOptionsQF options;
-      options.rate = RateOf(style);
-      options.padColor = style.backgroundColor & 0xffffff;
-      const VideoKindQF video = kind == OutputKindQF::kMp4 ? VideoKindQF::kMp4 : VideoKindQF::kWebm;
-      return std::make_unique<VideoOutputQF>(path, video, width, height, options, style.transparent);
+      const QfVideoApi* api = VideoModule(error);
+      if (api == nullptr) return nullptr;
+      const int video = kind == OutputKindQF::kMp4 ? 0 : 1;
+      const FrameRateQF rate = RateOf(style);
+      QfVideo* opened =
+          api->open(video, width, height, rate.frames, rate.seconds, style.backgroundColor & 0xffffff, 0);
+      if (opened == nullptr) {
+        *error = "out of memory for the video";
+        return nullptr;
+      }
+      return std::make_unique<VideoOutputQF>(path, api, video, opened, width, height, style.transparent);
     }
     case OutputKindQF::kUnknown:
       break;

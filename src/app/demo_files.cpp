@@ -13,6 +13,9 @@
 #ifndef QF_DATA_FROM_PROGRAM
 #define QF_DATA_FROM_PROGRAM "../share/quillfen"
 #endif
+#ifndef QF_MODULES_FROM_PROGRAM
+#define QF_MODULES_FROM_PROGRAM "../lib/quillfen"
+#endif
 
 namespace {
 
@@ -39,17 +42,23 @@ std::string ProgramFolder() {
   return slash == std::string::npos ? "" : exe.substr(0, slash);
 }
 
-// The first data folder that holds the file.
-std::string DataFolderHolding(const char* name) {
-  if (const char* env = std::getenv("QUILLFEN_DATA_DIR"); env != nullptr && Holds(env, name)) return env;
+// The first folder, that way from the program's folder or a folder above
+// it, that holds the file.
+std::string FolderHolding(const char* way, const char* name) {
   const std::string program = ProgramFolder();
   if (program.empty()) return "";
   std::filesystem::path from(program);
   for (int up = 0; up <= kFoldersUp; ++up, from = from.parent_path()) {
-    std::string folder = (from / DataFolderFromProgram()).lexically_normal().string();
+    std::string folder = (from / way).lexically_normal().string();
     if (Holds(folder, name)) return folder;
   }
   return "";
+}
+
+// The first data folder that holds the file.
+std::string DataFolderHolding(const char* name) {
+  if (const char* env = std::getenv("QUILLFEN_DATA_DIR"); env != nullptr && Holds(env, name)) return env;
+  return FolderHolding(DataFolderFromProgram(), name);
 }
 
 }  // namespace
@@ -69,4 +78,9 @@ std::string DemoFile(const char* name) {
 
 std::string PageFolder() {
   return DataFolderHolding(kPageFile);
+}
+
+std::string ModuleFile(const char* name) {
+  const std::string folder = FolderHolding(QF_MODULES_FROM_PROGRAM, name);
+  return folder.empty() ? "" : folder + "/" + name;
 }

@@ -24,3 +24,8 @@ std::string DemoFile(const char* name);
 
 // The data folder that holds the page; "" when none does.
 std::string PageFolder();
+
+// A module of the programs (a back end loaded only when a run needs it),
+// found as the data folder is, in the modules' folder: "" when none holds
+// it.
+std::string ModuleFile(const char* name);

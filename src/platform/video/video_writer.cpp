@@ -314,6 +314,16 @@ bool VideoWriterQF::Encode(bool last, std::string* error) {
 }
 
 bool VideoWriterQF::Write(const std::string& path, std::string* error) {
+  if (!End(error)) return false;
+  const std::vector<uint8_t>& bytes = Bytes();
+  return io::WriteFile(path, bytes.data(), bytes.size(), error);
+}
+
+const std::vector<uint8_t>& VideoWriterQF::Bytes() const {
+  return codec_->output.Bytes();
+}
+
+bool VideoWriterQF::End(std::string* error) {
   if (failed_) {
     *error = "the video has failed";
     return false;
@@ -329,6 +339,5 @@ bool VideoWriterQF::Write(const std::string& path, std::string* error) {
     codec_->Close();
     ended_ = true;
   }
-  const std::vector<uint8_t>& bytes = codec_->output.Bytes();
-  return io::WriteFile(path, bytes.data(), bytes.size(), error);
+  return true;
 }

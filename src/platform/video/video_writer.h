@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/frame_rate.h"
 
@@ -76,6 +77,9 @@ class VideoWriterQF {
   // after it; writing again writes the same bytes. False with the reason
   // in *error.
   bool Write(const std::string& path, std::string* error);
+  // Write's steps: end the video, then its file's bytes.
+  bool End(std::string* error);
+  const std::vector<uint8_t>& Bytes() const;
 
   int FrameCount() const { return frames_; }
   // The size of the encoded picture: the frames' own, or one more where a
