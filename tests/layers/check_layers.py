@@ -33,6 +33,10 @@ ALLOWED = {
     "src/platform/meshopt": {"platform", "model", "kit", "io"},
     "src/app": {"scene", "loader", "geometry", "kit", "render", "model", "view", "platform", "io"},
     "tools": {"scene", "loader", "geometry", "kit", "render", "platform", "app", "model", "view", "io"},
+    # The library's public face and the Python module over it: front ends
+    # as the window and the page are.
+    "src/library": {"scene", "loader", "geometry", "kit", "render", "platform", "model", "view", "io", "quillfen"},
+    "python": {"quillfen"},
     # The page's module is built for the browser: the view, the core and the
     # kit only.
     "web": {"scene", "loader", "geometry", "kit", "render", "view", "io"},
@@ -52,6 +56,7 @@ LIBRARIES = {
     r"webp/": "src/platform/webp",
     r"lib(avcodec|avformat|avutil|swscale)/": "src/platform/video",
     r"stb(/|_image)": "src/platform/stb",
+    r"pybind11/": "python",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -66,7 +71,8 @@ def folder_of(path: str) -> str:
 
 def check(root: Path) -> list:
     faults = []
-    files = [f for top in ("src", "tools", "web") for f in (root / top).rglob("*") if "node_modules" not in f.parts]
+    files = [f for top in ("src", "tools", "web", "python") for f in (root / top).rglob("*")
+             if "node_modules" not in f.parts]
     for file in sorted(files):
         if file.suffix not in (".h", ".cpp") or not file.is_file():
             continue
