@@ -120,7 +120,14 @@ bool OutputFile::Open(const std::string& path) {
     if (errno != EEXIST) break;
   }
   // Why the folder takes no new file: missing, not writable, full.
-  return Fail(std::strerror(errno));
+  const int code = errno;
+  if (code == ENOENT || code == ENOTDIR) {
+    struct stat folder {};
+    const std::string name = FolderOf(target_);
+    if (::stat(name.c_str(), &folder) != 0) return Fail("the folder " + name + " does not exist");
+    if (!S_ISDIR(folder.st_mode)) return Fail(name + " is " + FileKind(folder.st_mode) + ", not a folder");
+  }
+  return Fail(std::strerror(code));
 }
 
 bool OutputFile::Write(const void* data, size_t size) {

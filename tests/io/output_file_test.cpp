@@ -90,12 +90,13 @@ TEST_F(OutputFileTest, RefusesTargetsThatAreNoRegularFile) {
   fs::create_symlink("nowhere", folder / "dangling");
   const std::string dangling = Path("dangling");
   const std::string missing = Path("no/such/folder.png");
+  const std::string missingFolder = "the folder " + Path("no/such") + " does not exist";
   const BadTarget cases[] = {
       {"", "an empty name names no file"},
       {"/dev/null", "is a character device, not a regular file; give - for standard output"},
       {"/tmp", "is a folder, not a regular file"},
       {dangling.c_str(), "is a symbolic link to a file that does not exist"},
-      {missing.c_str(), "No such file or directory"},
+      {missing.c_str(), missingFolder.c_str()},
   };
   for (const BadTarget& c : cases) {
     io::OutputFile file;

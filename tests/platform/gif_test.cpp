@@ -246,7 +246,8 @@ struct FailureCase {
 // Each failure says why and leaves nothing behind.
 TEST_F(GifTest, FailuresSayWhy) {
   const FailureCase cases[] = {
-      {"a folder that does not exist", 4, 1, "/nonexistent-folder/out.gif", "No such file or directory"},
+      {"a folder that does not exist", 4, 1, "/nonexistent-folder/out.gif",
+       "the folder /nonexistent-folder does not exist"},
       {"a folder as the target", 4, 1, ".", "is a folder, not a regular file"},
       {"no frames", 4, 0, "none.gif", "no frames to write"},
       {"an interrupt", 4, 2, "stopped.gif", "interrupted", true},

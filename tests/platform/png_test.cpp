@@ -86,7 +86,7 @@ TEST(Png, UnwritablePathSaysWhy) {
   BBitmap bitmap(BRect(0, 0, 1, 1), B_RGB32);
   std::string error;
   EXPECT_FALSE(WritePng(bitmap, "/nonexistent-folder/out.png", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, "the folder /nonexistent-folder does not exist");
 }
 
 }  // namespace

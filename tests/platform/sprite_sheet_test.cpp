@@ -179,7 +179,7 @@ TEST_F(SpriteSheetTest, BothFilesOrNeither) {
   fs::create_directories(folder / "a folder.json");
   const FailureCase cases[] = {
       {"the PNG's folder is missing", "/nonexistent-folder/s.png", "s.json",
-       "/nonexistent-folder/s.png: No such file or directory"},
+       "/nonexistent-folder/s.png: the folder /nonexistent-folder does not exist"},
       {"the JSON is a folder", "s.png", "a folder.json", "a folder.json: is a folder, not a regular file"},
       {"standard output", "-", "s.json",
        "a sprite sheet and its frame list are two files: give each a name, not -"},

@@ -296,7 +296,7 @@ TEST_F(VideoTest, FailuresSayWhy) {
   VideoWriterQF video(VideoKindQF::kWebm, 4, 4, {});
   ASSERT_TRUE(video.AddFrame(pixels.data(), 4, &error)) << error;
   EXPECT_FALSE(video.Write("/nonexistent-folder/out.webm", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, "the folder /nonexistent-folder does not exist");
   EXPECT_EQ(Entries(), 0u);
   EXPECT_FALSE(video.AddFrame(pixels.data(), 4, &error));
   EXPECT_EQ(error, "the video has been written");

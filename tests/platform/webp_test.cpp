@@ -230,7 +230,7 @@ TEST_F(WebpTest, FailuresSayWhy) {
   WebpAnimationQF webp(3, 3, {10, 1});
   ASSERT_TRUE(webp.AddFrame(pixels.data(), 3, nullptr, &error)) << error;
   EXPECT_FALSE(webp.Write("/nonexistent-folder/out.webp", &error));
-  EXPECT_EQ(error, "No such file or directory");
+  EXPECT_EQ(error, "the folder /nonexistent-folder does not exist");
   EXPECT_FALSE(webp.Write(folder.string(), &error));
   EXPECT_EQ(error, "is a folder, not a regular file");
   EXPECT_EQ(Entries(), 0u);

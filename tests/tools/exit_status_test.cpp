@@ -88,9 +88,9 @@ constexpr Case kCases[] = {
     {"EmptyPngPath", "qf", "render --png ''", 2, "qf render: --png: the path is empty"},
     {"EmptySurfacePath", "qf", "render --surface ''", 2, "qf render: --surface: the path is empty"},
     {"SurfaceInMissingFolder", "qf", "render --scene data/render/overlap.qfa --surface /nonexistent/x.pgm", 2,
-     "qf render: /nonexistent/x.pgm: cannot write the surface: No such file or directory"},
+     "qf render: /nonexistent/x.pgm: cannot write the surface: the folder /nonexistent does not exist"},
     {"PngInMissingFolder", "qf", "render --scene data/render/overlap.qfa --png /nonexistent/x.png", 2,
-     "qf render: /nonexistent/x.png: cannot write the PNG: No such file or directory"},
+     "qf render: /nonexistent/x.png: cannot write the PNG: the folder /nonexistent does not exist"},
     {"PngOverItsScene", "qf", "render --scene data/render/overlap.qfa --png data/render/overlap.qfa", 2,
      "qf render: data/render/overlap.qfa: the PNG would replace the scene file, an input of this run; "
      "nothing is "

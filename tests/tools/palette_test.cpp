@@ -83,7 +83,7 @@ TEST(PaletteCommand, UnwritablePngExitsTwoAndNamesTheCause) {
   const QfRun run = RunQf("palette --png /nonexistent/swatch.png");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("qf palette: /nonexistent/swatch.png: cannot write the PNG: ", 0), 0u) << run.err;
-  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the folder /nonexistent does not exist"), std::string::npos) << run.err;
 }
 
 }  // namespace
