@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // qf: the QuillFen command-line tool. Checks, dumps and renders scene files
 // without a window.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +61,30 @@ int Run(int argc, char** argv) {
   AddRenderCommand(qf, commands);
   AddTextureCommand(qf, commands);
   AddDescribeCliCommand(qf);
+  qf.footer("`qf help COMMAND` is `qf COMMAND --help`.");
+
+  // qf help [COMMAND], as version-control tools take it.
+  std::vector<char*> words(argv, argv + argc);
+  static char helpFlag[] = "--help";
+  if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+    if (argc > 3) {
+      std::cerr << "qf help: give one command: " << CommandNames(commands) << '\n';
+      return 2;
+    }
+    words.erase(words.begin() + 1);
+    words.push_back(helpFlag);
+    if (argc == 3) {
+      const bool known = std::any_of(commands.begin(), commands.end(),
+                                     [&](const Command& c) { return c.app->get_name() == argv[2]; });
+      if (!known) {
+        std::cerr << "qf help: '" << argv[2] << "' is not a qf command; the commands are " << CommandNames(commands)
+                  << '\n';
+        return 2;
+      }
+    }
+    argc = static_cast<int>(words.size());
+    argv = words.data();
+  }
 
   // What went to standard output must have arrived (a closed pipe, a full
   // disk): the status, or 2 when it did not.

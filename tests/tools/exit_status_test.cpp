@@ -113,6 +113,10 @@ constexpr Case kCases[] = {
      "qf render: /dev/null: cannot read the scene file: is a character device, not a regular file"},
     {"SceneAFolder", "qf", "render data/render --bounds", 2,
      "qf render: data/render: cannot read the scene file: is a folder, not a regular file"},
+    {"HelpOfACommand", "qf", "help render", 0, ""},
+    {"HelpOfNoCommand", "qf", "help nope", 2,
+     "qf help: 'nope' is not a qf command; the commands are bench, check, dump, export-web, import, palette, "
+     "render or texture"},
     {"ViewerHelp", "quillfen", "--help", 0, ""},
     {"ViewerVersion", "quillfen", "--version", 0, ""},
     {"ViewerBindings", "quillfen", "--list-bindings", 0, ""},
