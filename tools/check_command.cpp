@@ -350,7 +350,10 @@ void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* app = qf.add_subcommand(
       "check", "Load scene files with the loader and warn about everything it passes over or gets wrong");
-  app->add_option("files", *files, "Scene files to check")->required();
+  app->add_option(
+         "files", *files,
+         "Scene files to check; - is standard input, whose texel files are found in the current folder")
+      ->required();
   app->add_option("--max-warnings", options->maxWarnings,
                   "Warnings shown for a file, then only their count (0: all)")
       ->option_text("N")

@@ -187,7 +187,10 @@ void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto limits = std::make_shared<LoadLimitsQF>();
   CLI::App* app =
       qf.add_subcommand("dump", "Print the scene model that the loader builds from a scene file, as JSON");
-  app->add_option("file", *file, "Scene file to dump")->required();
+  app->add_option(
+         "file", *file,
+         "Scene file to dump; - is standard input, whose texel files are found in the current folder")
+      ->required();
   AddLimitOptions(*app, *limits);
   app->footer(
       "Prints the registry (origin, angles, scales, registered triangles) and the lattices in list order,\n"

@@ -70,6 +70,7 @@ bool InputFile::Open(const char* name, int64_t limit) {
     error_ = std::strerror(ENOENT);
     return false;
   }
+  if (std::strcmp(name, kStandardInput) == 0) return OpenStandardInput(limit);
   int fd = -1;
   do {
     fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -103,6 +104,36 @@ bool InputFile::Open(const char* name, int64_t limit) {
   if (flags >= 0) static_cast<void>(::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK));
   fd_ = fd;
   size_ = info.st_size;
+  device_ = static_cast<uint64_t>(info.st_dev);
+  inode_ = static_cast<uint64_t>(info.st_ino);
+  return true;
+}
+
+// Standard input, which the user names on purpose: a pipe or a terminal is
+// read as it comes, within the limit, and only a folder is refused.
+bool InputFile::OpenStandardInput(int64_t limit) {
+  const int fd = ::dup(STDIN_FILENO);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    status_ = kSystem;
+    error_ = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    status_ = kNotRegular;
+    error_ = "is a folder, not a file";
+    ::close(fd);
+    return false;
+  }
+  if (S_ISREG(info.st_mode) && limit >= 0 && info.st_size > limit) {
+    status_ = kTooLarge;
+    error_ = "is " + SizeText(info.st_size) + ", more than the limit of " + SizeText(limit);
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  size_ = S_ISREG(info.st_mode) ? info.st_size : 0;
   device_ = static_cast<uint64_t>(info.st_dev);
   inode_ = static_cast<uint64_t>(info.st_ino);
   return true;

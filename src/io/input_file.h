@@ -9,6 +9,8 @@ namespace io {
 
 // The largest size InputFile::Open accepts when no limit is given.
 inline constexpr int64_t kNoLimit = -1;
+// The name that stands for standard input.
+inline constexpr const char* kStandardInput = "-";
 
 // An input, read only as a regular file. The name is opened non-blocking, so
 // that a FIFO without a writer or a device cannot hold the program up; what
@@ -26,7 +28,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens name when it is a regular file of at most limit bytes (kNoLimit:
-  // any size). False with Error() telling why: the system's text for an
+  // any size); "-" is standard input, whatever it is but a folder, read
+  // within the limit. False with Error() telling why: the system's text for an
   // errno, what the name is when it is no regular file ("is a folder",
   // "is a FIFO, not a regular file"), or the size and the limit.
   bool Open(const char* name, int64_t limit = kNoLimit);
@@ -54,6 +57,8 @@ class InputFile {
   uint64_t Inode() const { return inode_; }
 
  private:
+  bool OpenStandardInput(int64_t limit);
+
   int fd_ = -1;
   Status status_ = kOpen;
   std::string error_;

@@ -261,6 +261,8 @@ bool WriteFile(const std::string& path, const void* data, size_t size, std::stri
 }
 
 void RunFiles::AddInput(const std::string& path, const std::string& what) {
+  // Standard input is no file an output could replace.
+  if (path == kStandardInput) return;
   files_.push_back({path, what, false});
 }
 

@@ -157,3 +157,23 @@ TEST(CheckCommand, HelpNamesTheUsageAndTheExitStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-" is standard input, read as a scene file is; its texel files are found
+// in the current folder.
+TEST(CheckCommand, StandardInputIsAScene) {
+  // In a subshell: RunShell gives the command line's own input no bytes.
+  const QfRun run =
+      RunShell(std::string("(printf 'Lattice: Tazu\\nBogus: 1\\n' | '") + QF_BINARY + "' check -)");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "-:2: warning: unknown keyword \"Bogus:\"; the line is skipped\n");
+  const QfRun dump = RunShell(std::string("(printf 'Lattice: L\\n' | '") + QF_BINARY + "' dump -)");
+  EXPECT_EQ(dump.status, 0) << dump.err;
+  EXPECT_NE(dump.out.find("\"name\": \"L\""), std::string::npos) << dump.out;
+  const QfRun folder = RunShell(std::string("('") + QF_BINARY + "' check - < /)");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err, "qf check: -: cannot read the scene file: is a folder, not a file\n");
+}
+
+}  // namespace
