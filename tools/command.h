@@ -22,5 +22,6 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands);
 void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands);
+void AddThumbnailCommand(CLI::App& qf, std::vector<Command>& commands);
 // Hidden: the command line as JSON, for the manual pages and completions.
 void AddDescribeCliCommand(CLI::App& qf);

@@ -60,6 +60,7 @@ int Run(int argc, char** argv) {
   AddPaletteCommand(qf, commands);
   AddRenderCommand(qf, commands);
   AddTextureCommand(qf, commands);
+  AddThumbnailCommand(qf, commands);
   AddDescribeCliCommand(qf);
   qf.footer("`qf help COMMAND` is `qf COMMAND --help`.");
 
@@ -77,8 +78,8 @@ int Run(int argc, char** argv) {
       const bool known = std::any_of(commands.begin(), commands.end(),
                                      [&](const Command& c) { return c.app->get_name() == argv[2]; });
       if (!known) {
-        std::cerr << "qf help: '" << argv[2] << "' is not a qf command; the commands are " << CommandNames(commands)
-                  << '\n';
+        std::cerr << "qf help: '" << argv[2] << "' is not a qf command; the commands are "
+                  << CommandNames(commands) << '\n';
         return 2;
       }
     }
