@@ -62,11 +62,10 @@ TEST_P(ExitStatus, StatusAndMessage) {
 
 constexpr Case kCases[] = {
     {"QfNoCommand", "qf", "", 2,
-     "qf: a command is required: bench, check, dump, export-web, import, palette, render or texture"},
+     "qf: a command is required: bench, check, dump, export-web, import, palette, render, texture or thumbnail"},
     {"QfUnknownCommand", "qf", "bogus", 2,
      "qf: 'bogus' is not a qf command; the commands are bench, check, dump, export-web, import, palette, "
-     "render or "
-     "texture"},
+     "render, texture or thumbnail"},
     {"QfVersion", "qf", "--version", 0, ""},
     {"QfHelp", "qf", "--help", 0, ""},
     {"TurnsNotANumber", "qf", "render --turns abc", 2, "qf render: --turns: \"abc\" is not a number"},
@@ -116,7 +115,7 @@ constexpr Case kCases[] = {
     {"HelpOfACommand", "qf", "help render", 0, ""},
     {"HelpOfNoCommand", "qf", "help nope", 2,
      "qf help: 'nope' is not a qf command; the commands are bench, check, dump, export-web, import, palette, "
-     "render or texture"},
+     "render, texture or thumbnail"},
     {"ViewerHelp", "quillfen", "--help", 0, ""},
     {"ViewerVersion", "quillfen", "--version", 0, ""},
     {"ViewerBindings", "quillfen", "--list-bindings", 0, ""},
