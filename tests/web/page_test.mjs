@@ -314,3 +314,12 @@ test('a scene that cannot be fetched says so and shows the background', async ()
   assert.equal(await compareCanvas(page, native), '');
   await page.close();
 });
+
+// A scene whose address holds a malformed escape is fetched as written, and
+// the page says what it could not fetch instead of going blank.
+test('a malformed escape in ?scene= is a message, not a blank page', async () => {
+  const page = await open('?scene=scenes/%E0%A4%A.qfa');
+  const shown = await page.evaluate(() => window.quillfen.messages());
+  assert.match(shown, /cannot fetch the scene: 404/);
+  await page.close();
+});
