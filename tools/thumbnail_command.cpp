@@ -45,6 +45,20 @@ constexpr int64_t kTexelBudget = int64_t{32} << 20;
 // Seen from a little to the side and above: yaw, pitch, roll.
 constexpr Coord kAngles[3] = {30, 340, 0};
 
+// A build with a sanitizer maps terabytes of shadow memory: it cannot run
+// under the bound on address space, and sets none.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kBoundAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kBoundAddressSpace = false;
+#else
+constexpr bool kBoundAddressSpace = true;
+#endif
+#else
+constexpr bool kBoundAddressSpace = true;
+#endif
+
 struct ThumbnailOptions {
   std::string input;
   std::string output;
@@ -91,8 +105,10 @@ int Fail(const std::string& file, const std::string& why) {
 int RunThumbnail(const ThumbnailOptions& options) {
   // The address space too has a bound, so that no file makes the machine
   // page for a picture.
-  const rlimit space{kAddressSpace, kAddressSpace};
-  static_cast<void>(setrlimit(RLIMIT_AS, &space));
+  if (kBoundAddressSpace) {
+    const rlimit space{kAddressSpace, kAddressSpace};
+    static_cast<void>(setrlimit(RLIMIT_AS, &space));
+  }
   const DeadlineQF deadline(std::chrono::duration_cast<std::chrono::milliseconds>(kSeconds));
 
   ViewSettingsQF settings;
