@@ -68,6 +68,11 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
+int Refuse(const std::string& file, const std::string& why) {
+  std::cerr << kProgram << ": " << file << ": " << why << '\n';
+  return 2;
+}
+
 // Turn after turn, with a line of progress on a terminal once the work has
 // taken a second; false when a signal asked to stop.
 class Progress {
@@ -380,19 +385,17 @@ int RunRender(RenderOptions& options) {
     made.push_back(std::move(output));
     return true;
   };
-  if (!options.png.empty() && !add(OutputKindQF::kPng, options.png, false))
-    return Refuse(options.png + ": " + error);
+  if (!options.png.empty() && !add(OutputKindQF::kPng, options.png, false)) return Refuse(options.png, error);
   for (const std::string& path : options.outputs) {
     const OutputKindQF kind = KindOfPath(path);
     if (kind == OutputKindQF::kUnknown) {
       return Refuse(path + ": cannot write this kind of file; -o writes " + WritableExtensions() +
                     " (--png writes a PNG whatever its name)");
     }
-    if (!add(kind, path)) return Refuse(path + ": " + error);
+    if (!add(kind, path)) return Refuse(path, error);
     for (const std::string& more : made.back()->MoreFiles()) files.AddOutput(more, "the JSON of " + path);
   }
-  if (!options.gif.empty() && !add(OutputKindQF::kGif, options.gif))
-    return Refuse(options.gif + ": " + error);
+  if (!options.gif.empty() && !add(OutputKindQF::kGif, options.gif)) return Refuse(options.gif, error);
   if (!options.pngSequence.empty()) {
     if (SequenceName(options.pngSequence, 1).empty()) {
       return Refuse("--png-sequence: \"" + options.pngSequence +

@@ -297,9 +297,10 @@ void ScaleUp(const BBitmap& pixels, const std::vector<uint8_t>* background, int 
       const uint32_t pixel = from[static_cast<size_t>(y) * fromRow + static_cast<size_t>(x)];
       const uint8_t back = background != nullptr ? (*background)[static_cast<size_t>(y) * width + x] : 0;
       for (int dy = 0; dy < factor; ++dy) {
-        const size_t row = static_cast<size_t>(y * factor + dy);
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(factor) + static_cast<size_t>(dy);
         for (int dx = 0; dx < factor; ++dx) {
-          const size_t column = static_cast<size_t>(x * factor + dx);
+          const size_t column =
+              static_cast<size_t>(x) * static_cast<size_t>(factor) + static_cast<size_t>(dx);
           to[row * toRow + column] = pixel;
           if (background != nullptr) (*scaledBackground)[row * scaledWidth + column] = back;
         }

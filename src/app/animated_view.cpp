@@ -67,7 +67,8 @@ std::unique_ptr<SceneViewQF> ViewQF::OpenSceneView(const Settings& settings) {
 
 ViewQF::ViewQF(BRect frame, const char* name) : ViewQF(frame, name, Settings()) {}
 
-ViewQF::ViewQF(BRect frame, const char* name, Settings settings) : ViewQF(frame, name, settings, nullptr) {}
+ViewQF::ViewQF(BRect frame, const char* name, Settings settings)
+    : ViewQF(frame, name, std::move(settings), nullptr) {}
 
 ViewQF::ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr<SceneViewQF> scene)
     : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED),

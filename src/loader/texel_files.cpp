@@ -39,12 +39,14 @@ io::InputFile* TexelFilesQF::Open(const std::string& path, std::string* error) {
     byPath_[path].error = *error;
     return nullptr;
   }
-  Opened& opened = byPath_[path];
-  if (kept != nullptr) {
-    ++keptOpen_;
-    opened.file = std::move(kept);
+  if (kept == nullptr) {
+    byPath_.try_emplace(path);
+    return file;
   }
-  return file;
+  ++keptOpen_;
+  Opened& opened = byPath_[path];
+  opened.file = std::move(kept);
+  return opened.file.get();
 }
 
 void TexelFilesQF::CloseAll() {

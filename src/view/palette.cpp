@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "view/palette.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
@@ -100,13 +101,12 @@ bool ReadHexList(std::istringstream& lines, PaletteQF* palette, std::string* why
 }  // namespace
 
 bool BuiltInPalette(const std::string& name, PaletteQF* palette) {
-  for (const BuiltInQF& p : BuiltIns()) {
-    if (name != p.name) continue;
-    palette->name = p.name;
-    palette->colors = p.colors;
-    return true;
-  }
-  return false;
+  const std::vector<BuiltInQF>& all = BuiltIns();
+  const auto found = std::find_if(all.begin(), all.end(), [&](const BuiltInQF& p) { return name == p.name; });
+  if (found == all.end()) return false;
+  palette->name = found->name;
+  palette->colors = found->colors;
+  return true;
 }
 
 std::string BuiltInPaletteNames() {

@@ -273,7 +273,8 @@ Bound SceneBound(const DataQF& scene, const std::vector<LatticeQF*>& turning) {
 // 360 rows, 288 pixels with the focal length of 200, tan(asin(r / d)) is
 // 0.72, so r = d sin(atan(0.72)) - about 812 at kFitDistance.
 double SeenRadius() {
-  constexpr double kHalfSeen = startup::kSurfaceHeight * 8 / 10 / 2.0;  // half of 80 % of the rows
+  constexpr int kSeenRows = startup::kSurfaceHeight * 8 / 10;  // 80 % of the rows, 288
+  constexpr double kHalfSeen = kSeenRows / 2.0;
   return kFitDistance * std::sin(std::atan(kHalfSeen / geometry::kFocalLength));
 }
 

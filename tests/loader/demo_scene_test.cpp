@@ -11,9 +11,9 @@
 #include <iterator>
 #include <string>
 
-#include "loader/file.h"
 #include "geometry/near_clip.h"
 #include "geometry/projection.h"
+#include "loader/file.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 

@@ -62,7 +62,8 @@ TEST_P(ExitStatus, StatusAndMessage) {
 
 constexpr Case kCases[] = {
     {"QfNoCommand", "qf", "", 2,
-     "qf: a command is required: bench, check, dump, export-web, import, palette, render, texture or thumbnail"},
+     "qf: a command is required: bench, check, dump, export-web, import, palette, render, texture or "
+     "thumbnail"},
     {"QfUnknownCommand", "qf", "bogus", 2,
      "qf: 'bogus' is not a qf command; the commands are bench, check, dump, export-web, import, palette, "
      "render, texture or thumbnail"},

@@ -41,7 +41,8 @@ std::string MessageOf(j_common_ptr info) {
 extern "C" void OnError(j_common_ptr info) {
   auto* errors = reinterpret_cast<ErrorsQF*>(info->err);
   errors->error = MessageOf(info);
-  std::longjmp(errors->jump, 1);
+  // libjpeg's way out of an error: its C calls cannot unwind an exception.
+  std::longjmp(errors->jump, 1);  // NOLINT(cert-err52-cpp)
 }
 
 extern "C" void OnMessage(j_common_ptr info, int level) {
@@ -94,7 +95,7 @@ struct DecompressorQF {
 
 // Reads the header and the size; false with *error.
 bool ReadHeader(DecompressorQF& d, const unsigned char* bytes, unsigned long length, std::string* error) {
-  if (setjmp(d.errors.jump) != 0) {
+  if (setjmp(d.errors.jump) != 0) {  // NOLINT(cert-err52-cpp): where OnError comes back to
     const std::string damage = DamageIn(d.errors.warnings);
     if (damage.empty()) {
       *error = "not a JPEG image that can be decoded: " + d.errors.error;
@@ -112,7 +113,7 @@ bool ReadHeader(DecompressorQF& d, const unsigned char* bytes, unsigned long len
 
 // Decodes every row into the bitmap as B, G, R, X; false with *error.
 bool ReadRows(DecompressorQF& d, BBitmap& bitmap, std::string* error) {
-  if (setjmp(d.errors.jump) != 0) {
+  if (setjmp(d.errors.jump) != 0) {  // NOLINT(cert-err52-cpp): where OnError comes back to
     const std::string damage = DamageIn(d.errors.warnings);
     *error = !damage.empty() ? Damaged(damage) : "the JPEG decoder failed: " + d.errors.error;
     return false;
