@@ -104,6 +104,11 @@ void ViewQF::AttachedToWindow() {
   }
   if (!settings_.animate) return;
   thread_ = spawn_thread(ThreadEntry, kThreadName, B_DISPLAY_PRIORITY, this);
+  if (thread_ < 0) {
+    Window()->InitFailed(std::string("cannot start the animation thread \"") + kThreadName + "\": " +
+                         ThreadError());
+    return;
+  }
   resume_thread(thread_);
 }
 

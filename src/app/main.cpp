@@ -101,8 +101,20 @@ int Run(int argc, char** argv) {
               << "; `qf render --png OUT.png` renders the scene without a window\n";
     return 1;
   }
-  auto* window = new WindQF(settings, options.scale, std::move(scene));
-  window->Show();
+  // A window that cannot open or whose threads cannot start (under a limit
+  // on memory, say) would show nothing and run on: what failed is said.
+  std::string failure;
+  try {
+    auto* window = new WindQF(settings, options.scale, std::move(scene));
+    window->Show();
+    if (window->InitCheck() != B_OK) failure = window->InitError();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory while opening the window";
+  }
+  if (!failure.empty()) {
+    std::cerr << "quillfen: " << failure << '\n';
+    return 1;
+  }
   app.Run();
   return 0;
 }
