@@ -11,7 +11,15 @@ namespace {
 const BRect kWindowFrame(100, 100, 100 + WindQF::kSurfaceWidth, 100 + WindQF::kSurfaceHeight);
 const BRect kViewFrame(0, 0, WindQF::kSurfaceWidth, WindQF::kSurfaceHeight);
 
+// After the scene's name in the title.
+constexpr const char* kTitleAfterScene = " \u2014 QuillFen";
+
 }  // namespace
+
+std::string WindQF::TitleFor(const std::string& scene) {
+  const size_t slash = scene.rfind('/');
+  return (slash == std::string::npos ? scene : scene.substr(slash + 1)) + kTitleAfterScene;
+}
 
 WindQF::WindQF() : WindQF(ViewQF::Settings()) {}
 

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "app/animated_view.h"
 #include "kit/rect.h"
 #include "kit/window.h"
 
-// The application's one window, titled "QF", holding the animated view.
+// The application's one window, titled "FILE — QuillFen" by the viewer,
+// holding the animated view.
 // Closing it quits the application. It hands the keys and the mouse to the
 // view as the bindings (app/bindings.h) say.
 class WindQF : public BWindow {
@@ -18,6 +21,9 @@ class WindQF : public BWindow {
   // The view's frame in the window, and the size of its surface.
   static constexpr int32_t kSurfaceWidth = startup::kSurfaceWidth;
   static constexpr int32_t kSurfaceHeight = startup::kSurfaceHeight;
+
+  // "circumvent.qfa — QuillFen": the title of a window showing that scene.
+  static std::string TitleFor(const std::string& scene);
 
   WindQF();
   // scale 0 leaves the display's choice of the first scale. scene: the

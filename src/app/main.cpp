@@ -80,6 +80,7 @@ int Run(int argc, char** argv) {
     std::cerr << "quillfen: " << error << '\n';
     return 2;
   }
+  settings.title = WindQF::TitleFor(settings.view.scene);
   settings.paused = options.paused;
   settings.watch = options.watch;
   settings.freeSceneOnClose = false;

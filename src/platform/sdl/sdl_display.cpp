@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +78,13 @@ class SdlDisplay : public PlatformDisplay {
     if (!driverAsked) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
     }
+    // Titles are UTF-8 ("circumvent.qfa — QuillFen"): in the C locale X's
+    // text functions refuse them, and the desktop would show the bytes as
+    // Latin-1. Only the character type is set; numbers are read and written
+    // as before.
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+      std::setlocale(LC_CTYPE, "C.UTF-8");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const char* x = std::getenv("DISPLAY");
       const char* wayland = std::getenv("WAYLAND_DISPLAY");
