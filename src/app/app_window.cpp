@@ -2,8 +2,10 @@
 #include "app/app_window.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/bindings.h"
+#include "io/interrupt.h"
 #include "kit/application.h"
 
 namespace {
@@ -25,7 +27,8 @@ WindQF::WindQF() : WindQF(ViewQF::Settings()) {}
 
 WindQF::WindQF(const ViewQF::Settings& settings, int scale, std::unique_ptr<SceneViewQF> scene)
     : BWindow(kWindowFrame, settings.title.c_str(), B_TITLED_WINDOW, B_NOT_ZOOMABLE, B_CURRENT_WORKSPACE),
-      view_(new ViewQF(kViewFrame, kViewName, settings, std::move(scene))) {
+      view_(new ViewQF(kViewFrame, kViewName, settings, std::move(scene))),
+      program_(settings.program) {
   AddChild(view_, nullptr);
   if (scale > 0) SetScale(scale);
 }
@@ -34,7 +37,21 @@ WindQF::~WindQF() = default;
 
 bool WindQF::QuitRequested() {
   be_app->PostMessage(B_QUIT_REQUESTED);
+  // The application ends with the window: a frame or a load in progress
+  // stops as it does on a quit signal, so that closing never waits for it.
+  io::RequestInterrupt();
   return true;
+}
+
+void WindQF::OpenDropped(const std::string& path) {
+  if (!opener_) return;
+  ViewQF::Settings settings;
+  std::string error;
+  if (!opener_(path, &settings, &error)) {
+    std::fprintf(stderr, "%s: %s: %s\n", program_.c_str(), path.c_str(), error.c_str());
+    return;
+  }
+  view_->Open(settings);
 }
 
 void WindQF::MessageReceived(BMessage* message) {
@@ -46,6 +63,8 @@ void WindQF::MessageReceived(BMessage* message) {
         return;
       }
       if (action.scale > 0) SetScale(action.scale);
+      if (action.help) SetOverlay(Overlay().empty() ? bindings::HelpText() : std::string());
+      if (action.fullScreen) SetFullScreen(!IsFullScreen());
       if (action.requests.Any()) view_->Request(action.requests);
       return;
     }
@@ -71,6 +90,9 @@ void WindQF::MessageReceived(BMessage* message) {
       if (r.Any()) view_->Request(r);
       return;
     }
+    case B_REFS_RECEIVED:
+      OpenDropped(message->path);
+      return;
     default:
       BWindow::MessageReceived(message);
   }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/animated_view.h"
@@ -8,9 +9,10 @@
 #include "kit/window.h"
 
 // The application's one window, titled "FILE — QuillFen" by the viewer,
-// holding the animated view.
-// Closing it quits the application. It hands the keys and the mouse to the
-// view as the bindings (app/bindings.h) say.
+// holding the animated view. Closing it quits the application. It hands the
+// keys and the mouse to the view as the bindings (app/bindings.h) say,
+// shows them over the picture, goes full screen, and opens a file dropped
+// on it.
 class WindQF : public BWindow {
  public:
   static constexpr const char* kTitle = ViewQF::kTitle;
@@ -21,6 +23,9 @@ class WindQF : public BWindow {
   // The view's frame in the window, and the size of its surface.
   static constexpr int32_t kSurfaceWidth = startup::kSurfaceWidth;
   static constexpr int32_t kSurfaceHeight = startup::kSurfaceHeight;
+
+  // The settings a dropped file opens with: false with why.
+  using Opener = std::function<bool(const std::string& path, ViewQF::Settings* settings, std::string* error)>;
 
   // "circumvent.qfa — QuillFen": the title of a window showing that scene.
   static std::string TitleFor(const std::string& scene);
@@ -36,10 +41,18 @@ class WindQF : public BWindow {
   bool QuitRequested() override;
   void MessageReceived(BMessage* message) override;
 
+  // Files dropped on the window open with the settings this gives; without
+  // one they are ignored. Set before the window is shown.
+  void SetOpener(Opener opener) { opener_ = std::move(opener); }
+
   ViewQF* View() const { return view_; }
 
  private:
+  void OpenDropped(const std::string& path);
+
   ViewQF* view_;
+  std::string program_;
+  Opener opener_;
   bool dragging_ = false;
   BPoint dragFrom_;
 };

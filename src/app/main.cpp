@@ -32,6 +32,22 @@ struct ViewerOptions {
   bool version = false;
 };
 
+// A file dropped on the window opens as `quillfen FILE` would with the
+// window's other options: fitted, "Tazu" or every lattice turning, over the
+// plain background unless the window had --background.
+WindQF::Opener DroppedFileOpener(ViewOptions options) {
+  options.sceneFile.clear();
+  options.fit = options.noFit = false;
+  options.turn.clear();
+  return [options](const std::string& path, ViewQF::Settings* settings, std::string* error) {
+    ViewOptions dropped = options;
+    dropped.scene = path;
+    if (!MakeViewSettings(dropped, "quillfen", settings, error)) return false;
+    settings->title = WindQF::TitleFor(settings->view.scene);
+    return true;
+  };
+}
+
 int Run(int argc, char** argv) {
   CLI::App cli{
       "QuillFen: shows a scene, drawn in software, turning in a window.\n"
@@ -107,6 +123,7 @@ int Run(int argc, char** argv) {
   std::string failure;
   try {
     auto* window = new WindQF(settings, options.scale, std::move(scene));
+    window->SetOpener(DroppedFileOpener(options.view));
     window->Show();
     if (window->InitCheck() != B_OK) failure = window->InitError();
   } catch (const std::bad_alloc&) {

@@ -25,9 +25,9 @@ class TextOverlay {
   // that start at column `left`.
   void Apply(int32_t y, int32_t left, uint32_t* row, int32_t count) const;
 
-  // The text's ink, light; beneath the panel, half as bright.
+  // The text's ink, light; beneath the panel, a quarter as bright.
   static constexpr uint32_t kInk = 0xffffffffu;
-  static uint32_t Dim(uint32_t pixel) { return 0xff000000u | ((pixel >> 1) & 0x007f7f7fu); }
+  static uint32_t Dim(uint32_t pixel) { return 0xff000000u | ((pixel >> 2) & 0x003f3f3fu); }
 
  private:
   PixelRect panel_;
