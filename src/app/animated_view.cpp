@@ -107,8 +107,8 @@ void ViewQF::AttachedToWindow() {
   if (!settings_.animate) return;
   thread_ = spawn_thread(ThreadEntry, kThreadName, B_DISPLAY_PRIORITY, this);
   if (thread_ < 0) {
-    Window()->InitFailed(std::string("cannot start the animation thread \"") + kThreadName + "\": " +
-                         ThreadError());
+    Window()->InitFailed(std::string("cannot start the animation thread \"") + kThreadName +
+                         "\": " + ThreadError());
     return;
   }
   resume_thread(thread_);
@@ -202,8 +202,8 @@ void ViewQF::OpenScene(Settings settings) {
   settings.watch = settings_.watch;
   settings.animate = settings_.animate;
   settings.freeSceneOnClose = settings_.freeSceneOnClose;
-  std::unique_ptr<SceneViewQF> scene =
-      OpenSceneView(settings, static_cast<int32_t>(Bounds().Width()), static_cast<int32_t>(Bounds().Height()));
+  std::unique_ptr<SceneViewQF> scene = OpenSceneView(settings, static_cast<int32_t>(Bounds().Width()),
+                                                     static_cast<int32_t>(Bounds().Height()));
   // As a reload does, a file that cannot be read or shows nothing leaves
   // the scene shown.
   if (scene->Renderer().loadStatus == FileQF::kCannotOpen) {

@@ -127,6 +127,7 @@ class ViewQF : public BView {
   std::mutex requestMutex_;
   std::condition_variable requested_;
   std::vector<Requests> requests_;
-  std::unique_ptr<Settings> opening_;  // a scene to show in place of this one
   std::vector<Requests> asked_;  // the animation thread's, reused turn to turn
+  // A scene to show in place of this one (Open).
+  std::unique_ptr<Settings> opening_;
 };

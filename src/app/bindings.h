@@ -12,7 +12,7 @@ namespace bindings {
 // What a key press asks for.
 struct Action {
   bool quit = false;
-  int scale = 0;  // 1..4: the window's scale
+  int scale = 0;            // 1..4: the window's scale
   bool help = false;        // show or hide the keys over the picture
   bool fullScreen = false;  // into or out of full screen
   ViewQF::Requests requests;

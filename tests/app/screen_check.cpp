@@ -225,9 +225,9 @@ int WriteShot(const Image& shot, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 4 && !(argc == 5 && std::strcmp(argv[1], "compare") == 0)) {
-    std::cerr
-        << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png [SCALE] | centred SHOT.xwd "
-           "REF.png | png SHOT.xwd OUT.png\n";
+    std::cerr << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png [SCALE] | centred "
+                 "SHOT.xwd "
+                 "REF.png | png SHOT.xwd OUT.png\n";
     return 2;
   }
   const std::string command = argv[1];

@@ -2,6 +2,8 @@
 // What the SDL display writes into a desktop window besides the screen
 // itself: each pixel widened to its scale, and the text overlay laid over
 // the picture on the way.
+#include "platform/sdl/window_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include "platform/sdl/overlay_font.h"
 #include "platform/sdl/text_overlay.h"
-#include "platform/sdl/window_pixels.h"
 
 namespace {
 

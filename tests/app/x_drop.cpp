@@ -50,7 +50,8 @@ void Send(Display* display, Window target, Atom type, const long (&data)[5]) {
 bool NextEvent(Display* display, XEvent* event) {
   const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
   while (XPending(display) == 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd fd{ConnectionNumber(display), POLLIN, 0};
     poll(&fd, 1, static_cast<int>(left.count()));
@@ -114,12 +115,12 @@ int main(int argc, char** argv) {
   Window child = 0;
   XWindowAttributes attributes;
   XGetWindowAttributes(display, target, &attributes);
-  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2, attributes.height / 2,
-                        &x, &y, &child);
+  XTranslateCoordinates(display, target, DefaultRootWindow(display), attributes.width / 2,
+                        attributes.height / 2, &x, &y, &child);
   const auto self = static_cast<long>(source);
   Send(display, target, atoms.enter, {self, kVersion << 24, static_cast<long>(atoms.uriList), 0, 0});
-  Send(display, target, atoms.position, {self, 0, (static_cast<long>(x) << 16) | y, CurrentTime,
-                                         static_cast<long>(atoms.actionCopy)});
+  Send(display, target, atoms.position,
+       {self, 0, (static_cast<long>(x) << 16) | y, CurrentTime, static_cast<long>(atoms.actionCopy)});
   bool dropped = false;
   XEvent event;
   while (NextEvent(display, &event)) {

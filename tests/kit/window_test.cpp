@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window's lock under a thread that keeps taking it, the pace of a
 // drawing thread, and the parts of the screen the display is told to show.
+#include "kit/window.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,7 +13,6 @@
 
 #include "kit/application.h"
 #include "kit/bitmap.h"
-#include "kit/window.h"
 #include "platform/headless/headless_display.h"
 
 namespace {
@@ -27,14 +28,17 @@ class HeldDisplay : public PlatformDisplay {
   void HideWindow(BWindow*) override {}
   void DestroyWindow(BWindow*) override {}
   void RequestPresent(BWindow*) override {}
-  void Pump(BApplication*, bigtime_t timeout) override { std::this_thread::sleep_for(std::chrono::microseconds(timeout)); }
+  void Pump(BApplication*, bigtime_t timeout) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(timeout));
+  }
   void Wake() override {}
 };
 
 // A view that draws a small bitmap into its window from a thread of the
 // test's.
 struct Painter : BView {
-  Painter() : BView(BRect(0, 0, 9, 9), "painter", B_FOLLOW_NONE, B_WILL_DRAW), dot(BRect(0, 0, 0, 0), B_RGB32) {}
+  Painter()
+      : BView(BRect(0, 0, 9, 9), "painter", B_FOLLOW_NONE, B_WILL_DRAW), dot(BRect(0, 0, 0, 0), B_RGB32) {}
   void Paint(float x, float y) { DrawBitmap(&dot, BPoint(x, y)); }
   BBitmap dot;
 };
@@ -136,9 +140,22 @@ TEST(WindowDamage, RectanglesDrawnSinceTheLastLook) {
       {"diagonal neighbours join", {{1, 1, 1, 1}, {2, 2, 2, 2}}, {{1, 1, 2, 2}}},
       {"cut to the screen", {{8, 8, 12, 12}}, {{8, 8, 9, 9}}},
       {"past the count the last two join",
-       {{0, 0, 0, 0}, {2, 0, 2, 0}, {4, 0, 4, 0}, {6, 0, 6, 0}, {8, 0, 8, 0}, {0, 2, 0, 2}, {2, 2, 2, 2},
-        {4, 2, 4, 2}, {6, 2, 6, 2}},
-       {{0, 0, 0, 0}, {2, 0, 2, 0}, {4, 0, 4, 0}, {6, 0, 6, 0}, {8, 0, 8, 0}, {0, 2, 0, 2}, {2, 2, 2, 2},
+       {{0, 0, 0, 0},
+        {2, 0, 2, 0},
+        {4, 0, 4, 0},
+        {6, 0, 6, 0},
+        {8, 0, 8, 0},
+        {0, 2, 0, 2},
+        {2, 2, 2, 2},
+        {4, 2, 4, 2},
+        {6, 2, 6, 2}},
+       {{0, 0, 0, 0},
+        {2, 0, 2, 0},
+        {4, 0, 4, 0},
+        {6, 0, 6, 0},
+        {8, 0, 8, 0},
+        {0, 2, 0, 2},
+        {2, 2, 2, 2},
         {4, 2, 6, 2}}},
   };
   BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
@@ -148,7 +165,8 @@ TEST(WindowDamage, RectanglesDrawnSinceTheLastLook) {
     window->AddChild(painter);
     ASSERT_TRUE(window->Lock());
     for (const PixelRect& r : c.drawn) {
-      BBitmap span(BRect(0, 0, static_cast<float>(r.Width() - 1), static_cast<float>(r.Height() - 1)), B_RGB32);
+      BBitmap span(BRect(0, 0, static_cast<float>(r.Width() - 1), static_cast<float>(r.Height() - 1)),
+                   B_RGB32);
       painter->DrawBitmap(&span, BPoint(static_cast<float>(r.left), static_cast<float>(r.top)));
     }
     window->Unlock();

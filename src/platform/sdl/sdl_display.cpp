@@ -47,7 +47,7 @@ struct Port {
   SDL_Rect shown{0, 0, 0, 0};  // where the screen was last written, in surface pixels
   int scale = 1;               // of the last writing
   TextOverlay overlay;
-  bool dropping = false;  // between the start and the end of a drop
+  bool dropping = false;   // between the start and the end of a drop
   bool dropTaken = false;  // the drop's first file is on its way
   // One row of the screen with the overlay over it, and one in the
   // surface's format when that is not the screen's.
@@ -58,7 +58,8 @@ struct Port {
 // Surfaces whose pixels are the screen's 32-bit words as they are (the
 // alpha byte unused or ignored by the desktop).
 bool SameLayout(const SDL_Surface& surface) {
-  return surface.format->format == SDL_PIXELFORMAT_RGB888 || surface.format->format == SDL_PIXELFORMAT_ARGB8888;
+  return surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+         surface.format->format == SDL_PIXELFORMAT_ARGB8888;
 }
 
 class SdlDisplay : public PlatformDisplay {
@@ -146,7 +147,7 @@ class SdlDisplay : public PlatformDisplay {
     // pixels says so before it is shown.
     if (SDL_GetWindowSurface(port.sdlWindow) == nullptr) {
       window->InitFailed(std::string("cannot make the window's surface (its pixels on the desktop): ") +
-                            SDL_GetError());
+                         SDL_GetError());
       Release(port);
       return;
     }
@@ -294,7 +295,8 @@ class SdlDisplay : public PlatformDisplay {
       outputWidth = surface->w;
       outputHeight = surface->h;
     }
-    const double px = windowWidth > 0 && outputWidth > 0 ? static_cast<double>(x) * outputWidth / windowWidth : x;
+    const double px =
+        windowWidth > 0 && outputWidth > 0 ? static_cast<double>(x) * outputWidth / windowWidth : x;
     const double py =
         windowHeight > 0 && outputHeight > 0 ? static_cast<double>(y) * outputHeight / windowHeight : y;
     const int scale = std::max(1, port.scale);
@@ -418,7 +420,8 @@ class SdlDisplay : public PlatformDisplay {
     }
     const BBitmap& screen = window->Screen();
     const int32_t width = screen.PixelWidth(), height = screen.PixelHeight();
-    const int scale = std::max(1, std::min(surface->w / std::max(1, width), surface->h / std::max(1, height)));
+    const int scale =
+        std::max(1, std::min(surface->w / std::max(1, width), surface->h / std::max(1, height)));
     const SDL_Rect shown{(surface->w - width * scale) / 2, (surface->h - height * scale) / 2, width * scale,
                          height * scale};
     // A surface that moved, or a picture that did, is written whole.
@@ -477,11 +480,12 @@ class SdlDisplay : public PlatformDisplay {
     if (!direct) port.formatRow.resize(static_cast<size_t>(count) * static_cast<size_t>(bytes));
     const auto* screenBits = static_cast<const uint8_t*>(screen.Bits());
     auto* surfaceBits = static_cast<uint8_t*>(surface.pixels);
-    const size_t rowBytes = static_cast<size_t>(count) * static_cast<size_t>(scale) * static_cast<size_t>(bytes);
+    const size_t rowBytes =
+        static_cast<size_t>(count) * static_cast<size_t>(scale) * static_cast<size_t>(bytes);
     for (int32_t y = rect.top; y <= rect.bottom; ++y) {
-      const uint32_t* source = reinterpret_cast<const uint32_t*>(screenBits + static_cast<size_t>(y) *
-                                                                                  screen.BytesPerRow()) +
-                               rect.left;
+      const uint32_t* source =
+          reinterpret_cast<const uint32_t*>(screenBits + static_cast<size_t>(y) * screen.BytesPerRow()) +
+          rect.left;
       const PixelRect panel = port.overlay.Panel();
       if (!port.overlay.Empty() && y >= panel.top && y <= panel.bottom && rect.left <= panel.right &&
           rect.right >= panel.left) {
@@ -498,7 +502,8 @@ class SdlDisplay : public PlatformDisplay {
                           port.formatRow.data(), count * bytes);
         WidenRowBytes(port.formatRow.data(), count, bytes, scale, out);
       }
-      for (int k = 1; k < scale; ++k) std::memcpy(out + static_cast<size_t>(k) * surface.pitch, out, rowBytes);
+      for (int k = 1; k < scale; ++k)
+        std::memcpy(out + static_cast<size_t>(k) * surface.pitch, out, rowBytes);
     }
     return {port.shown.x + rect.left * scale, port.shown.y + rect.top * scale, count * scale,
             rect.Height() * scale};

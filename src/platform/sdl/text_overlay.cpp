@@ -35,12 +35,12 @@ void TextOverlay::Layout(const std::string& text, int32_t width, int32_t height)
   for (const std::string& line : lines) columns = std::max(columns, line.size());
   // The last column and line need only their glyph, not their whole cell.
   const auto extent = [](size_t cells, int cell, int glyph) {
-    return static_cast<int64_t>(cells) * cell - (cell - glyph) + 2 * kPadding;
+    return static_cast<int64_t>(cells) * cell - (cell - glyph) + int64_t{2} * kPadding;
   };
-  const auto panelWidth = static_cast<int32_t>(std::min<int64_t>(
-      width, extent(columns, overlay_font::kCellWidth, overlay_font::kGlyphWidth)));
-  const auto panelHeight = static_cast<int32_t>(std::min<int64_t>(
-      height, extent(lines.size(), overlay_font::kCellHeight, overlay_font::kGlyphHeight)));
+  const auto panelWidth = static_cast<int32_t>(
+      std::min<int64_t>(width, extent(columns, overlay_font::kCellWidth, overlay_font::kGlyphWidth)));
+  const auto panelHeight = static_cast<int32_t>(
+      std::min<int64_t>(height, extent(lines.size(), overlay_font::kCellHeight, overlay_font::kGlyphHeight)));
   panel_.left = (width - panelWidth) / 2;
   panel_.top = (height - panelHeight) / 2;
   panel_.right = panel_.left + panelWidth - 1;
@@ -65,7 +65,7 @@ void TextOverlay::Apply(int32_t y, int32_t left, uint32_t* row, int32_t count) c
   if (Empty() || y < panel_.top || y > panel_.bottom) return;
   const int32_t from = std::max(left, panel_.left);
   const int32_t to = std::min(left + count - 1, panel_.right);
-  const uint8_t* ink = ink_.data() + static_cast<size_t>(y - panel_.top) * static_cast<size_t>(panel_.Width());
-  for (int32_t x = from; x <= to; ++x)
-    row[x - left] = ink[x - panel_.left] != 0 ? kInk : Dim(row[x - left]);
+  const uint8_t* ink =
+      ink_.data() + static_cast<size_t>(y - panel_.top) * static_cast<size_t>(panel_.Width());
+  for (int32_t x = from; x <= to; ++x) row[x - left] = ink[x - panel_.left] != 0 ? kInk : Dim(row[x - left]);
 }
