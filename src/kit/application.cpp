@@ -2,6 +2,7 @@
 #include "kit/application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 
 #include "io/interrupt.h"
@@ -15,8 +16,12 @@ namespace {
 // own queue and at the signals again.
 constexpr bigtime_t kPumpTimeout = 10000;
 
-volatile std::sig_atomic_t gQuitSignal = 0;  // Run has still to answer it
-volatile std::sig_atomic_t gSignalled = 0;   // one came in this application's life
+// Atomics, not volatile flags: the handler runs on whichever thread the
+// signal lands on (the animation thread as well as the main one), and a
+// lock-free atomic is safe both in a handler and between threads.
+std::atomic<int> gQuitSignal{0};  // Run has still to answer it
+std::atomic<int> gSignalled{0};   // one came in this application's life
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnQuitSignal(int signal) {
   // A second one, while the first is still being answered (by work that does
