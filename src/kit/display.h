@@ -60,7 +60,8 @@ class PlatformDisplay {
   // files dropped on it go to it as input messages) and shows the windows'
   // new pixels when their frame is due.
   virtual void Pump(BApplication* app, bigtime_t timeout) = 0;
-  // Makes a Pump that is waiting return soon.
+  // Makes a Pump that is waiting return soon (a display whose waits are
+  // short anyway may leave it to the timeout).
   virtual void Wake() = 0;
 };
 

@@ -8,10 +8,16 @@
 // pixels and posted to the window.
 //
 // SDL is used on the main thread only: other threads draw into the
-// windows' screens under the screen mutex and ask for a frame; the main
-// thread writes and presents in Pump, at the display's refresh rate, timed
-// by the wait for events (a surface has no vertical sync to wait for, and a
-// virtual X server presents at once).
+// windows' screens under the screen mutex and ask for a frame, and leave
+// what they want done to a window (hide it, retitle it) in a queue; the
+// main thread carries that out and writes and presents in Pump, at the
+// display's refresh rate, timed by the wait for events (a surface has no
+// vertical sync to wait for, and a virtual X server presents at once).
+//
+// No other thread pushes SDL events, not even to wake the main thread: the
+// wait for events is short (the application's pump timeout, 10 ms), so Wake
+// has nothing to do. SDL still wakes its own wait with an X event sent to
+// one of its windows; x_errors.h says why that needs care.
 #include <SDL.h>
 
 #include <algorithm>
@@ -19,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,7 @@
 #include "kit/window.h"
 #include "platform/sdl/text_overlay.h"
 #include "platform/sdl/window_pixels.h"
+#include "platform/sdl/x_errors.h"
 
 namespace {
 
@@ -86,6 +94,9 @@ class SdlDisplay : public PlatformDisplay {
     const char* ctype = std::setlocale(LC_CTYPE, nullptr);
     if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
       std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Before SDL starts: SDL keeps the handler it finds and puts it back as
+    // it quits, when the last errors come in.
+    PassOverEventsToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const char* x = std::getenv("DISPLAY");
       const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -107,12 +118,6 @@ class SdlDisplay : public PlatformDisplay {
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = true;
     mainThread_ = SDL_ThreadID();
-    wakeEvent_ = SDL_RegisterEvents(kOwnEvents);
-    hideEvent_ = wakeEvent_ + 1;
-    titleEvent_ = wakeEvent_ + 2;
-    scaleEvent_ = wakeEvent_ + 3;
-    fullScreenEvent_ = wakeEvent_ + 4;
-    overlayEvent_ = wakeEvent_ + 5;
     SDL_DisplayMode mode;
     int hz = kDefaultRefreshHz;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
@@ -122,6 +127,7 @@ class SdlDisplay : public PlatformDisplay {
   ~SdlDisplay() override {
     for (Port& port : ports_) Release(port);
     if (started_) SDL_Quit();
+    RestoreXErrorHandler();
   }
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -161,7 +167,7 @@ class SdlDisplay : public PlatformDisplay {
     if (Port* port = Find(window)) SDL_ShowWindow(port->sdlWindow);
   }
 
-  void HideWindow(BWindow* window) override { Push(hideEvent_, window); }
+  void HideWindow(BWindow* window) override { OnMainThread(Command::kHide, window, 0); }
 
   void DestroyWindow(BWindow* window) override {
     auto found =
@@ -173,15 +179,15 @@ class SdlDisplay : public PlatformDisplay {
 
   void RequestPresent(BWindow*) override {}
 
-  void RetitleWindow(BWindow* window) override { OnMainThread(titleEvent_, window, 0); }
+  void RetitleWindow(BWindow* window) override { OnMainThread(Command::kRetitle, window, 0); }
 
-  void SetWindowScale(BWindow* window, int scale) override { OnMainThread(scaleEvent_, window, scale); }
+  void SetWindowScale(BWindow* window, int scale) override { OnMainThread(Command::kScale, window, scale); }
 
   void SetWindowFullScreen(BWindow* window, bool fullScreen) override {
-    OnMainThread(fullScreenEvent_, window, fullScreen ? 1 : 0);
+    OnMainThread(Command::kFullScreen, window, fullScreen ? 1 : 0);
   }
 
-  void ShowOverlay(BWindow* window) override { OnMainThread(overlayEvent_, window, 0); }
+  void ShowOverlay(BWindow* window) override { OnMainThread(Command::kOverlay, window, 0); }
 
   int DefaultWindowScale(const BWindow* window) override {
     SDL_Rect desktop;
@@ -204,18 +210,23 @@ class SdlDisplay : public PlatformDisplay {
       Handle(app, event);
       while (SDL_PollEvent(&event) != 0) Handle(app, event);
     }
+    RunCommands();
     const bigtime_t later = system_time();
     if (later < nextFrame_) return;
     nextFrame_ = std::max(nextFrame_ + period_, later);
     for (Port& port : ports_) Present(port);
   }
 
-  void Wake() override {
-    if (started_) Push(wakeEvent_, nullptr);
-  }
+  void Wake() override {}
 
  private:
-  static constexpr int kOwnEvents = 6;
+  // What another thread asks of a window, done on the main thread.
+  struct Command {
+    enum Kind { kHide, kRetitle, kScale, kFullScreen, kOverlay };
+    Kind kind;
+    BWindow* window;
+    int code;
+  };
 
   static void Release(Port& port) {
     if (port.sdlWindow != nullptr) SDL_DestroyWindow(port.sdlWindow);
@@ -241,48 +252,48 @@ class SdlDisplay : public PlatformDisplay {
     return ports_.size() == 1 ? &ports_.front() : nullptr;
   }
 
-  void Push(Uint32 type, BWindow* window, int code = 0) const {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.data1 = window;
-    event.user.code = code;
-    SDL_PushEvent(&event);
-  }
-
   // SDL's windows are touched on the main thread only: from there at once,
-  // from any other thread through an event that Pump handles.
-  void OnMainThread(Uint32 type, BWindow* window, int code) {
+  // from any other thread through the queue that Pump empties.
+  void OnMainThread(Command::Kind kind, BWindow* window, int code) {
     if (!started_) return;
-    if (SDL_ThreadID() != mainThread_) return Push(type, window, code);
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.data1 = window;
-    event.user.code = code;
-    HandleOwn(event);
+    if (SDL_ThreadID() == mainThread_) return Carry({kind, window, code});
+    const std::lock_guard<std::mutex> lock(commandsMutex_);
+    commands_.push_back({kind, window, code});
   }
 
-  bool IsOwn(Uint32 type) const { return type > wakeEvent_ && type < wakeEvent_ + kOwnEvents; }
+  void RunCommands() {
+    {
+      const std::lock_guard<std::mutex> lock(commandsMutex_);
+      carrying_.swap(commands_);
+    }
+    for (const Command& command : carrying_) Carry(command);
+    carrying_.clear();
+  }
 
-  void HandleOwn(const SDL_Event& event) {
-    Port* port = Find(static_cast<BWindow*>(event.user.data1));
+  void Carry(const Command& command) {
+    Port* port = Find(command.window);
     if (port == nullptr) return;
     const BBitmap& screen = port->window->Screen();
-    if (event.type == hideEvent_) {
-      SDL_HideWindow(port->sdlWindow);
-    } else if (event.type == titleEvent_) {
-      SDL_SetWindowTitle(port->sdlWindow, port->window->Title().c_str());
-    } else if (event.type == scaleEvent_) {
-      SDL_SetWindowSize(port->sdlWindow, screen.PixelWidth() * event.user.code,
-                        screen.PixelHeight() * event.user.code);
-      port->exposed = true;
-    } else if (event.type == fullScreenEvent_) {
-      SDL_SetWindowFullscreen(port->sdlWindow, event.user.code != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-      port->exposed = true;
-    } else if (event.type == overlayEvent_) {
-      port->overlay.Layout(port->window->Overlay(), screen.PixelWidth(), screen.PixelHeight());
-      port->exposed = true;
+    switch (command.kind) {
+      case Command::kHide:
+        SDL_HideWindow(port->sdlWindow);
+        break;
+      case Command::kRetitle:
+        SDL_SetWindowTitle(port->sdlWindow, port->window->Title().c_str());
+        break;
+      case Command::kScale:
+        SDL_SetWindowSize(port->sdlWindow, screen.PixelWidth() * command.code,
+                          screen.PixelHeight() * command.code);
+        port->exposed = true;
+        break;
+      case Command::kFullScreen:
+        SDL_SetWindowFullscreen(port->sdlWindow, command.code != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        port->exposed = true;
+        break;
+      case Command::kOverlay:
+        port->overlay.Layout(port->window->Overlay(), screen.PixelWidth(), screen.PixelHeight());
+        port->exposed = true;
+        break;
     }
   }
 
@@ -393,8 +404,6 @@ class SdlDisplay : public PlatformDisplay {
         port->dropTaken = true;
       }
       SDL_free(event.drop.file);
-    } else if (IsOwn(event.type)) {
-      HandleOwn(event);
     }
   }
 
@@ -512,12 +521,9 @@ class SdlDisplay : public PlatformDisplay {
   bool started_ = false;
   std::string error_;
   SDL_threadID mainThread_ = 0;
-  Uint32 wakeEvent_ = 0;
-  Uint32 hideEvent_ = 0;
-  Uint32 titleEvent_ = 0;
-  Uint32 scaleEvent_ = 0;
-  Uint32 fullScreenEvent_ = 0;
-  Uint32 overlayEvent_ = 0;
+  std::mutex commandsMutex_;
+  std::vector<Command> commands_;  // asked for, under commandsMutex_
+  std::vector<Command> carrying_;  // being carried out by the main thread
   bigtime_t period_ = 1000000 / kDefaultRefreshHz;
   bigtime_t nextFrame_ = 0;
   std::vector<Port> ports_;
