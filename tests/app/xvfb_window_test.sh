@@ -56,15 +56,12 @@ HOME=$work/home openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 # (Output is looked at whole: grep -q would stop reading it, and the
 # writer's broken pipe would fail the pipeline.)
-wm_up() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *window* ]]; }
+wm_up() { [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id #"* ]]; }
 for _ in $(seq 200); do
   wm_up && break
   sleep 0.05
 done
 wm_up || fail "openbox did not start: $(cat "$work/wm.log")"
-# Its properties are up before it takes windows in: a window mapped at once
-# could wait for ever.
-sleep 1
 
 # The demo in a folder of its own (S writes there); the scene to drop in
 # another, beside its texels.
