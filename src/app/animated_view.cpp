@@ -80,7 +80,6 @@ ViewQF::ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr
     settings_.view.height = static_cast<int32_t>(frame.Height()) + 1;
     scene_ = OpenSceneView(settings_);
   }
-  if (!settings_.freeSceneOnClose) scene_->Composer().LeaveSceneAtExit();
   if (!scene_->LoadFailure().empty()) Say(settings_.view.scene, scene_->LoadFailure() + "; nothing turns");
   if (scene_->NothingTurns()) Say(settings_.view.scene, scene_->NothingTurnsWarning());
   // The turns before the window shows: their frames go to the compose
@@ -90,6 +89,9 @@ ViewQF::ViewQF(BRect frame, const char* name, Settings settings, std::unique_ptr
 
 ViewQF::~ViewQF() {
   StopThread();
+  // Only the scene shown at the end: one that a dropped file replaced was
+  // freed then.
+  if (!settings_.freeSceneOnClose) scene_->Composer().LeaveSceneAtExit();
 }
 
 void ViewQF::Say(const std::string& file, const std::string& message) const {
@@ -118,6 +120,11 @@ void ViewQF::AttachedToWindow() {
   }
   if (!settings_.animate) return;
   thread_ = spawn_thread(ThreadEntry, kThreadName, B_DISPLAY_PRIORITY, this);
+  if (thread_ < 0) {
+    Window()->InitFailed(std::string("cannot start the animation thread \"") + kThreadName +
+                         "\": " + ThreadError());
+    return;
+  }
   resume_thread(thread_);
 }
 
@@ -167,7 +174,7 @@ int32_t ViewQF::ThreadProcess() {
 // save.
 void ViewQF::WaitForRequests() {
   std::unique_lock<std::mutex> lock(requestMutex_);
-  while (running_ && requests_.empty()) {
+  while (running_ && requests_.empty() && opening_ == nullptr) {
     if (watch_ != nullptr) {
       lock.unlock();
       const bool changed = watch_->Changed();
@@ -191,14 +198,65 @@ void ViewQF::Request(const Requests& requests) {
   requested_.notify_all();
 }
 
+void ViewQF::Open(const Settings& settings) {
+  {
+    const std::lock_guard<std::mutex> lock(requestMutex_);
+    opening_ = std::make_unique<Settings>(settings);
+  }
+  requested_.notify_all();
+}
+
+// On the animation thread: the scene is read before the window's lock is
+// taken, and swapped in under it together with the backdrop, so that the
+// window's thread never sees half of it. The view starts over as a new
+// window's would: its screen is the new backdrop, the turns count from 0.
+void ViewQF::OpenScene(Settings settings) {
+  settings.program = settings_.program;
+  settings.paused = settings_.paused;
+  settings.watch = settings_.watch;
+  settings.animate = settings_.animate;
+  settings.freeSceneOnClose = settings_.freeSceneOnClose;
+  std::unique_ptr<SceneViewQF> scene = OpenSceneView(settings, static_cast<int32_t>(Bounds().Width()),
+                                                     static_cast<int32_t>(Bounds().Height()));
+  // As a reload does, a file that cannot be read or shows nothing leaves
+  // the scene shown.
+  if (scene->Renderer().loadStatus == FileQF::kCannotOpen) {
+    Say(settings.view.scene, scene->Renderer().loadError + "; the scene shown stays");
+    return;
+  }
+  if (scene->Triangles() == 0) {
+    Say(settings.view.scene, "holds no triangles; the scene shown stays");
+    return;
+  }
+  BWindow* window = Window();
+  if (io::InterruptRequested() || !window->Lock()) return;
+  scene_.swap(scene);
+  settings_ = std::move(settings);
+  const BBitmap& background = scene_->Composer().Background();
+  const BRect r = background.Bounds().OffsetToCopy(0, 0);
+  SetViewBitmap(&background, r, r, B_FOLLOW_TOP | B_FOLLOW_LEFT, B_TILE_BITMAP);
+  window->Unlock();
+  scene.reset();  // the scene shown before, out of the lock
+  if (!scene_->LoadFailure().empty()) Say(settings_.view.scene, scene_->LoadFailure() + "; nothing turns");
+  if (scene_->NothingTurns()) Say(settings_.view.scene, scene_->NothingTurnsWarning());
+  reloadFailure_.clear();
+  statsSince_ = system_time();
+  statsTurns_ = 0;
+  if (watch_ != nullptr) watch_->Watch(WatchedFiles());
+  UpdateTitle();
+}
+
 void ViewQF::Turn() {
   if (Window() == nullptr) return;
 
   asked_.clear();
+  std::unique_ptr<Settings> opening;
   {
     const std::lock_guard<std::mutex> lock(requestMutex_);
     asked_.swap(requests_);
+    opening.swap(opening_);
   }
+  if (opening != nullptr) OpenScene(std::move(*opening));
   if (watch_ != nullptr && watch_->Changed()) {
     Requests reload;
     reload.reload = true;

@@ -88,6 +88,12 @@ class ViewQF : public BView {
   // From any thread: adds to what the next turn carries out, after what was
   // asked before.
   void Request(const Requests& requests);
+  // From any thread: the next turn shows the scene of these settings (a
+  // file dropped on the window) in place of the one shown, as a window
+  // started with them would, from its first turn; the window's own
+  // settings (the program, pause, watch, animation) stay. A scene that
+  // cannot be read or holds no triangles is said, and the one shown stays.
+  void Open(const Settings& settings);
   // The turns the lattices have turned since the start, or since the last
   // restart. While no key has moved the view and no reload has replaced the
   // scene, a screenshot equals `qf render --png --turns N` of it.
@@ -108,6 +114,7 @@ class ViewQF : public BView {
   void Say(const std::string& file, const std::string& message) const;
   void StopThread();
   void WaitForRequests();
+  void OpenScene(Settings settings);
   std::vector<std::string> WatchedFiles() const;
 
   Settings settings_;
@@ -129,4 +136,6 @@ class ViewQF : public BView {
   std::condition_variable requested_;
   std::vector<Requests> requests_;
   std::vector<Requests> asked_;  // the animation thread's, reused turn to turn
+  // A scene to show in place of this one (Open).
+  std::unique_ptr<Settings> opening_;
 };

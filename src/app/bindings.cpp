@@ -26,6 +26,9 @@ constexpr Binding kBindings[] = {
     {"C", "print the qf render command that draws the frame shown"},
     {"R", "reload the scene from its file"},
     {"F", "frames per second and triangle count in the title"},
+    {"H, F1, ?", "show or hide these keys over the picture"},
+    {"F11", "full screen, at the largest whole scale that fits"},
+    {"drop a file", "open that scene in the window, as quillfen FILE does"},
     {"Q, Escape", "quit (as does the close box)"},
 };
 
@@ -90,6 +93,15 @@ Action ForKey(int32_t key, bool paused) {
     case 'C':
       r.printOptions = true;
       break;
+    case 'h':
+    case 'H':
+    case '?':
+    case B_F1_KEY:
+      action.help = true;
+      break;
+    case B_F11_KEY:
+      action.fullScreen = true;
+      break;
     case 'q':
     case 'Q':
     case B_ESCAPE:
@@ -109,6 +121,10 @@ std::string Listing() {
     text += line;
   }
   return text;
+}
+
+std::string HelpText() {
+  return "Keys and mouse (H, F1 or ? again hides this)\n\n" + Listing();
 }
 
 }  // namespace bindings

@@ -12,7 +12,9 @@ namespace bindings {
 // What a key press asks for.
 struct Action {
   bool quit = false;
-  int scale = 0;  // 1..4: the window's scale
+  int scale = 0;            // 1..4: the window's scale
+  bool help = false;        // show or hide the keys over the picture
+  bool fullScreen = false;  // into or out of full screen
   ViewQF::Requests requests;
 };
 
@@ -28,5 +30,7 @@ inline constexpr int kDegreesPerKey = 5;
 
 // The table as text, one binding to a line: "  Space        pause or resume".
 std::string Listing();
+// What H, F1 or ? shows over the picture: a heading, then the table.
+std::string HelpText();
 
 }  // namespace bindings

@@ -34,6 +34,22 @@ struct ViewerOptions {
   bool describeCli = false;
 };
 
+// A file dropped on the window opens as `quillfen FILE` would with the
+// window's other options: fitted, "Tazu" or every lattice turning, over the
+// plain background unless the window had --background.
+WindQF::Opener DroppedFileOpener(ViewOptions options) {
+  options.sceneFile.clear();
+  options.fit = options.noFit = false;
+  options.turn.clear();
+  return [options](const std::string& path, ViewQF::Settings* settings, std::string* error) {
+    ViewOptions dropped = options;
+    dropped.scene = path;
+    if (!MakeViewSettings(dropped, "quillfen", settings, error)) return false;
+    settings->title = WindQF::TitleFor(settings->view.scene);
+    return true;
+  };
+}
+
 int Run(int argc, char** argv) {
   CLI::App cli{
       "QuillFen: shows a scene, drawn in software, turning in a window.\n"
@@ -88,6 +104,7 @@ int Run(int argc, char** argv) {
     std::cerr << "quillfen: " << error << '\n';
     return 2;
   }
+  settings.title = WindQF::TitleFor(settings.view.scene);
   settings.paused = options.paused;
   settings.watch = options.watch;
   settings.freeSceneOnClose = false;
@@ -108,8 +125,21 @@ int Run(int argc, char** argv) {
               << "; `qf render --png OUT.png` renders the scene without a window\n";
     return 1;
   }
-  auto* window = new WindQF(settings, options.scale, std::move(scene));
-  window->Show();
+  // A window that cannot open or whose threads cannot start (under a limit
+  // on memory, say) would show nothing and run on: what failed is said.
+  std::string failure;
+  try {
+    auto* window = new WindQF(settings, options.scale, std::move(scene));
+    window->SetOpener(DroppedFileOpener(options.view));
+    window->Show();
+    if (window->InitCheck() != B_OK) failure = window->InitError();
+  } catch (const std::bad_alloc&) {
+    failure = "out of memory while opening the window";
+  }
+  if (!failure.empty()) {
+    std::cerr << "quillfen: " << failure << '\n';
+    return 1;
+  }
   app.Run();
   return 0;
 }

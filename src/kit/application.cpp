@@ -16,8 +16,9 @@ namespace {
 // own queue and at the signals again.
 constexpr bigtime_t kPumpTimeout = 10000;
 
-// Lock-free atomics: a signal handler may set them, and the threads that
-// read them see the handler's store.
+// Atomics, not volatile flags: the handler runs on whichever thread the
+// signal lands on (the animation thread as well as the main one), and a
+// lock-free atomic is safe both in a handler and between threads.
 std::atomic<int> gQuitSignal{0};  // Run has still to answer it
 std::atomic<int> gSignalled{0};   // one came in this application's life
 static_assert(std::atomic<int>::is_always_lock_free);

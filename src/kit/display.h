@@ -16,8 +16,11 @@ class BWindow;
 // them, and that one provides CreateDefaultDisplay.
 //
 // Threads: the application's thread (the main thread) opens, shows and
-// destroys windows and pumps; RequestPresent, HideWindow and Wake may come
-// from any thread.
+// destroys windows and pumps; RequestPresent, HideWindow, RetitleWindow,
+// SetWindowScale, SetWindowFullScreen, ShowOverlay and Wake may come from
+// any thread.
+//
+// A display that cannot open a window tells it so (BWindow::InitFailed).
 class PlatformDisplay {
  public:
   PlatformDisplay() = default;
@@ -45,13 +48,20 @@ class PlatformDisplay {
   // The largest scale at which the window fits in two thirds of the
   // desktop: the scale a window starts with. 1 where there is no desktop.
   virtual int DefaultWindowScale(const BWindow*) { return 1; }
+  // Fills the desktop with the window, or gives it back its size.
+  virtual void SetWindowFullScreen(BWindow*, bool) {}
+  // The window's overlay changed (BWindow::Overlay holds the new one, empty
+  // for none): drawn over the window's picture on the desktop, never into
+  // its screen.
+  virtual void ShowOverlay(BWindow*) {}
 
   // Waits at most timeout microseconds for events, handles them (a window's
-  // close box posts B_QUIT_REQUESTED to the window; keys and the mouse go to
-  // it as input messages) and shows the windows' new pixels when their frame
-  // is due.
+  // close box posts B_QUIT_REQUESTED to the window; keys, the mouse and
+  // files dropped on it go to it as input messages) and shows the windows'
+  // new pixels when their frame is due.
   virtual void Pump(BApplication* app, bigtime_t timeout) = 0;
-  // Makes a Pump that is waiting return soon.
+  // Makes a Pump that is waiting return soon (a display whose waits are
+  // short anyway may leave it to the timeout).
   virtual void Wake() = 0;
 };
 

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -29,6 +31,7 @@ std::condition_variable gGate;
 std::map<thread_id, std::unique_ptr<ThreadRecord>> gThreads;
 thread_id gNextId = 1;
 thread_local thread_id tCurrent = 0;
+thread_local std::string tThreadError;
 
 void Run(ThreadRecord* record) {
   pthread_setname_np(pthread_self(), record->name.c_str());
@@ -44,16 +47,37 @@ void Run(ThreadRecord* record) {
 
 thread_id spawn_thread(thread_func entry, const char* name, int32_t, void* data) {
   if (entry == nullptr) return B_BAD_VALUE;
-  auto record = std::make_unique<ThreadRecord>();
-  record->entry = entry;
-  record->data = data;
-  record->name = std::string(name != nullptr ? name : "thread").substr(0, 15);
-  ThreadRecord* raw = record.get();
-  std::lock_guard<std::mutex> lock(gTableMutex);
-  raw->id = gNextId++;
-  raw->thread = std::thread(Run, raw);
-  gThreads.emplace(raw->id, std::move(record));
-  return raw->id;
+  tThreadError.clear();
+  try {
+    auto record = std::make_unique<ThreadRecord>();
+    record->entry = entry;
+    record->data = data;
+    record->name = std::string(name != nullptr ? name : "thread").substr(0, 15);
+    ThreadRecord* raw = record.get();
+    std::lock_guard<std::mutex> lock(gTableMutex);
+    raw->id = gNextId;
+    // Recorded first, so that a thread that cannot start leaves nothing
+    // running behind.
+    const auto entered = gThreads.emplace(raw->id, std::move(record)).first;
+    try {
+      raw->thread = std::thread(Run, raw);
+    } catch (...) {
+      gThreads.erase(entered);
+      throw;
+    }
+    ++gNextId;
+    return raw->id;
+  } catch (const std::system_error& e) {
+    // Under a limit on memory or threads the system refuses the thread (its
+    // stack cannot be had) with words that do not say so; the caller says
+    // which thread it was.
+    tThreadError = e.code().message();
+    if (e.code() == std::errc::resource_unavailable_try_again)
+      tThreadError += " (no memory or threads left for a new thread)";
+  } catch (const std::bad_alloc&) {
+    tThreadError = "out of memory";
+  }
+  return B_NO_MORE_THREADS;
 }
 
 status_t resume_thread(thread_id thread) {
@@ -84,6 +108,10 @@ status_t wait_for_thread(thread_id thread, int32_t* exitValue) {
 
 thread_id find_thread(const char*) {
   return tCurrent;
+}
+
+const char* ThreadError() {
+  return tThreadError.c_str();
 }
 
 status_t snooze(bigtime_t microseconds) {

@@ -8,8 +8,10 @@ bool BLocker::Lock() {
     ++count_;
     return true;
   }
-  released_.wait(lock, [this] { return count_ == 0 || closed_; });
+  const uint64_t ticket = nextTicket_++;
+  released_.wait(lock, [this, ticket] { return closed_ || (count_ == 0 && serving_ == ticket); });
   if (closed_) return false;
+  ++serving_;
   owner_ = self;
   count_ = 1;
   return true;

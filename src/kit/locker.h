@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -10,6 +11,11 @@
 // comes later from another thread, gives up and returns false. A window
 // closes its lock as it starts to close, so that no thread waiting for the
 // window can hold up the close.
+//
+// Threads that wait are served in the order they came. A thread that
+// unlocks and locks again at once (the animation thread, turn after turn)
+// then cannot keep out one that waits (the window's thread with a key): it
+// queues behind it.
 class BLocker {
  public:
   BLocker() = default;
@@ -32,4 +38,6 @@ class BLocker {
   std::thread::id owner_;
   int32_t count_ = 0;
   bool closed_ = false;
+  uint64_t nextTicket_ = 0;  // handed to each Lock that has to take the lock
+  uint64_t serving_ = 0;     // the ticket that may take it next
 };

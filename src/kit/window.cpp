@@ -18,6 +18,15 @@ constexpr uint32_t kUpdate = 0x5f555044;      // '_UPD': run the views' Draw
 // for any longer (a display that stopped presenting cannot hold a drawer).
 constexpr auto kFrameWaitLimit = std::chrono::milliseconds(250);
 
+bool Touching(const PixelRect& a, const PixelRect& b) {
+  return a.left <= b.right + 1 && b.left <= a.right + 1 && a.top <= b.bottom + 1 && b.top <= a.bottom + 1;
+}
+
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32_t flags, uint32_t)
@@ -76,25 +85,72 @@ BView* BWindow::ChildAt(int32_t index) const {
 }
 
 void BWindow::Show() {
-  if (shown_ || IsClosed()) return;
+  if (shown_ || IsClosed() || InitCheck() != B_OK) return;
+  const thread_id thread = spawn_thread(ThreadEntry, Title().c_str(), B_DISPLAY_PRIORITY, this);
+  if (thread < 0) {
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    initError_ = std::string("cannot start the window's thread: ") + ThreadError();
+    return;
+  }
   shown_ = true;
+  thread_ = thread;
   if (display_ != nullptr) display_->ShowWindow(this);
   PostMessage(kUpdate);
-  thread_ = spawn_thread(ThreadEntry, Title().c_str(), B_DISPLAY_PRIORITY, this);
   resume_thread(thread_);
 }
 
+status_t BWindow::InitCheck() const {
+  const std::lock_guard<std::mutex> lock(stateMutex_);
+  return initError_.empty() ? B_OK : B_ERROR;
+}
+
+std::string BWindow::InitError() const {
+  const std::lock_guard<std::mutex> lock(stateMutex_);
+  return initError_;
+}
+
+void BWindow::InitFailed(const std::string& why) {
+  const std::lock_guard<std::mutex> lock(stateMutex_);
+  if (initError_.empty()) initError_ = why;
+}
+
 std::string BWindow::Title() const {
-  const std::lock_guard<std::mutex> lock(titleMutex_);
+  const std::lock_guard<std::mutex> lock(stateMutex_);
   return title_;
 }
 
 void BWindow::SetTitle(const char* title) {
   {
-    const std::lock_guard<std::mutex> lock(titleMutex_);
+    const std::lock_guard<std::mutex> lock(stateMutex_);
     title_ = title != nullptr ? title : "";
   }
   if (display_ != nullptr) display_->RetitleWindow(this);
+}
+
+void BWindow::SetFullScreen(bool fullScreen) {
+  {
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    fullScreen_ = fullScreen;
+  }
+  if (display_ != nullptr) display_->SetWindowFullScreen(this, fullScreen);
+}
+
+bool BWindow::IsFullScreen() const {
+  const std::lock_guard<std::mutex> lock(stateMutex_);
+  return fullScreen_;
+}
+
+void BWindow::SetOverlay(const std::string& text) {
+  {
+    const std::lock_guard<std::mutex> lock(stateMutex_);
+    overlay_ = text;
+  }
+  if (display_ != nullptr) display_->ShowOverlay(this);
+}
+
+std::string BWindow::Overlay() const {
+  const std::lock_guard<std::mutex> lock(stateMutex_);
+  return overlay_;
 }
 
 void BWindow::SetScale(int scale) {
@@ -148,12 +204,25 @@ void BWindow::Close() {
   if (display_ != nullptr && shown_) display_->HideWindow(this);
 }
 
+bool BWindow::Lock() {
+  // The thread that drew last waits for that frame here, before it takes the
+  // lock; never while it holds it, which would keep every other thread
+  // waiting with it.
+  if (!IsLocked()) {
+    std::unique_lock<std::mutex> lock(frameMutex_);
+    if (lastDrawer_ == std::this_thread::get_id())
+      frameShown_.wait_for(lock, kFrameWaitLimit, [this] { return presented_ >= requested_ || !paced_; });
+  }
+  return BLooper::Lock();
+}
+
 void BWindow::Unlock() {
   if (screenDrawn_ && CountLocks() == 1) {
     screenDrawn_ = false;
     {
       std::lock_guard<std::mutex> lock(frameMutex_);
       ++requested_;
+      lastDrawer_ = std::this_thread::get_id();
     }
     if (display_ != nullptr) {
       display_->RequestPresent(this);
@@ -171,6 +240,7 @@ void BWindow::Redraw() {
     std::lock_guard<std::mutex> lock(screenMutex_);
     const PixelRect all{0, 0, screen_.PixelWidth() - 1, screen_.PixelHeight() - 1};
     for (const BView* view : children_) view->PaintBackdrop(screen_, all);
+    AddDamage(all);
   }
   screenDrawn_ = true;
   for (BView* view : children_) view->Draw(view->Bounds());
@@ -182,7 +252,9 @@ void BWindow::RepaintBackdrop(const BView* view) {
   if (!screenDrawn_) WaitForFrame();
   {
     std::lock_guard<std::mutex> lock(screenMutex_);
-    view->PaintBackdrop(screen_, {0, 0, screen_.PixelWidth() - 1, screen_.PixelHeight() - 1});
+    const PixelRect all{0, 0, screen_.PixelWidth() - 1, screen_.PixelHeight() - 1};
+    view->PaintBackdrop(screen_, all);
+    AddDamage(all);
   }
   screenDrawn_ = true;
   Unlock();
@@ -199,7 +271,31 @@ void BWindow::DrawOnScreen(const BBitmap& bitmap, PixelRect from, PixelRect to, 
   if (!screenDrawn_) WaitForFrame();
   screenDrawn_ = true;
   std::lock_guard<std::mutex> lock(screenMutex_);
-  DrawBitmapRect(bitmap, from, screen_, to, clip, mode);
+  AddDamage(DrawBitmapRect(bitmap, from, screen_, to, clip, mode));
+}
+
+// Under screenMutex_. A rectangle joins every one it touches, as often as
+// the joined one touches another; past kDamageRects the last two join.
+void BWindow::AddDamage(PixelRect rect) {
+  if (rect.IsEmpty()) return;
+  for (int i = 0; i < damageCount_;) {
+    if (Touching(damage_[i], rect)) {
+      rect = Union(rect, damage_[i]);
+      damage_[i] = damage_[--damageCount_];
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  if (damageCount_ == kDamageRects) rect = Union(rect, damage_[--damageCount_]);
+  damage_[damageCount_++] = rect;
+}
+
+int BWindow::TakeDamage(PixelRect (&rects)[kDamageRects]) {
+  const int count = damageCount_;
+  std::copy(damage_, damage_ + count, rects);
+  damageCount_ = 0;
+  return count;
 }
 
 void BWindow::WaitForFrame() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/bitmap.h"
@@ -34,8 +35,11 @@ inline constexpr uint32_t B_CURRENT_WORKSPACE = 0;
 // Pace: drawing into the screen (a view's DrawBitmap) first waits until the
 // display has shown what was drawn under the window's lock before; the
 // outermost Unlock after drawing asks the display to show it. So a thread
-// that draws once per lock draws once per displayed frame. The wait gives
-// up when the window closes or the application quits.
+// that draws once per lock draws once per displayed frame. The thread that
+// drew last waits for its frame before it takes the lock again, not while
+// it holds it, so that the window's own thread is never kept from its
+// hooks by a wait for the display. The wait gives up when the window
+// closes or the application quits.
 class BWindow : public BLooper {
  public:
   BWindow(BRect frame, const char* title, window_type type, uint32_t flags,
@@ -57,7 +61,14 @@ class BWindow : public BLooper {
   // Closes the window without asking QuitRequested.
   void Quit();
 
+  bool Lock() override;
   void Unlock() override;
+
+  // B_OK while the window works: B_ERROR when the display could not open
+  // it, its thread or a view's could not start; InitError then says what
+  // failed and why.
+  status_t InitCheck() const;
+  std::string InitError() const;
 
   // Paints every view's backdrop and runs its Draw, on the calling thread.
   // The window does it itself only where it must: a view's backdrop is
@@ -81,6 +92,17 @@ class BWindow : public BLooper {
   // then shows the screen at the largest whole scale that fits, centred.
   void SetScale(int scale);
 
+  // Fills the desktop with the window, the screen shown at the largest
+  // whole scale that fits, centred on black; false goes back to the window.
+  void SetFullScreen(bool fullScreen);
+  bool IsFullScreen() const;
+
+  // Text the display shows over the window's picture (the keys, say), or
+  // nothing when empty. It is drawn on the way to the desktop and never
+  // into the screen, so the screen's pixels stay the view's.
+  void SetOverlay(const std::string& text);
+  std::string Overlay() const;
+
   // What the window shows. Read it under the window's lock, or under
   // ScreenMutex while others may draw.
   const BBitmap& Screen() const { return screen_; }
@@ -93,6 +115,15 @@ class BWindow : public BLooper {
   uint64_t PresentedFrames();
   void FramePresented(uint64_t shown);
   void StopPacing();
+  // The parts of the screen drawn since the display last took them, at
+  // most kDamageRects rectangles inside the screen (touching ones merged),
+  // and from then on none. Under ScreenMutex.
+  static constexpr int kDamageRects = 8;
+  int TakeDamage(PixelRect (&rects)[kDamageRects]);
+  // For the display and the views: the window cannot work (the display
+  // could not open it, a view's thread could not start); what failed and
+  // why, in a few words. The first failure is the one kept.
+  void InitFailed(const std::string& why);
   void* displayData = nullptr;
 
   // For the application: waits until the window's thread has ended.
@@ -108,15 +139,23 @@ class BWindow : public BLooper {
   void RepaintBackdrop(const BView* view);
   void DrawOnScreen(const BBitmap& bitmap, PixelRect from, PixelRect to, PixelRect clip, drawing_mode mode);
   void WaitForFrame();
+  void AddDamage(PixelRect rect);
 
   BRect frame_;
-  mutable std::mutex titleMutex_;
+  // The title, the overlay, full screen and the failure: what threads other
+  // than the window's read.
+  mutable std::mutex stateMutex_;
   std::string title_;
+  std::string overlay_;
+  bool fullScreen_ = false;
+  std::string initError_;
   window_type type_;
   uint32_t flags_;
   PlatformDisplay* display_;
   BBitmap screen_;
   std::mutex screenMutex_;
+  PixelRect damage_[kDamageRects];
+  int damageCount_ = 0;
   std::vector<BView*> children_;
   thread_id thread_ = -1;
   bool shown_ = false;
@@ -128,4 +167,5 @@ class BWindow : public BLooper {
   uint64_t requested_ = 0;
   uint64_t presented_ = 0;
   bool paced_ = true;
+  std::thread::id lastDrawer_;  // the thread whose frame requested_ counts last
 };

@@ -10,9 +10,14 @@
 //                                           exit 0 when the pixels are equal;
 //                                           with SCALE each pixel of REF must
 //                                           be a SCALE x SCALE block of SHOT
+//   screen_check centred SHOT.xwd REF.png  exit 0 when SHOT shows REF at the
+//                                           largest whole scale that fits it,
+//                                           centred, black around; prints
+//                                           the scale
 //   screen_check png SHOT.xwd OUT.png      the screenshot as PNG
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +173,38 @@ int Compare(const Image& shot, const Image& reference, uint32_t scale) {
   return 0;
 }
 
+// REF at the largest whole scale that fits SHOT, centred on black.
+int Centred(const Image& shot, const Image& reference) {
+  if (reference.width == 0 || reference.height == 0) return 1;
+  const uint32_t scale = std::min(shot.width / reference.width, shot.height / reference.height);
+  if (scale < 1) {
+    std::cerr << "screen_check: " << shot.width << " x " << shot.height << " is smaller than the picture\n";
+    return 1;
+  }
+  const uint32_t left = (shot.width - reference.width * scale) / 2;
+  const uint32_t top = (shot.height - reference.height * scale) / 2;
+  size_t picture = 0, margin = 0;
+  for (uint32_t y = 0; y < shot.height; ++y) {
+    for (uint32_t x = 0; x < shot.width; ++x) {
+      const uint32_t pixel = shot.pixels[y * shot.width + x];
+      const bool inside =
+          x >= left && x < left + reference.width * scale && y >= top && y < top + reference.height * scale;
+      if (!inside) {
+        margin += pixel != 0;
+      } else {
+        picture += pixel != reference.pixels[(y - top) / scale * reference.width + (x - left) / scale];
+      }
+    }
+  }
+  if (picture != 0 || margin != 0) {
+    std::cerr << "screen_check: at scale " << scale << ", " << picture << " pixels of the picture differ and "
+              << margin << " of the margin are not black\n";
+    return 1;
+  }
+  std::cout << scale << '\n';
+  return 0;
+}
+
 int WriteShot(const Image& shot, const char* path) {
   BBitmap bitmap(BRect(0, 0, static_cast<float>(shot.width - 1), static_cast<float>(shot.height - 1)),
                  B_RGB32);
@@ -188,9 +225,9 @@ int WriteShot(const Image& shot, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc != 4 && !(argc == 5 && std::strcmp(argv[1], "compare") == 0)) {
-    std::cerr
-        << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png [SCALE] | png SHOT.xwd "
-           "OUT.png\n";
+    std::cerr << "usage: screen_check find SHOT.xwd MAX_TURNS | compare SHOT.xwd REF.png [SCALE] | centred "
+                 "SHOT.xwd "
+                 "REF.png | png SHOT.xwd OUT.png\n";
     return 2;
   }
   const std::string command = argv[1];
@@ -202,12 +239,13 @@ int main(int argc, char** argv) {
   }
   if (command == "find") return Find(shot, std::atoi(argv[3]));
   if (command == "png") return WriteShot(shot, argv[3]);
-  if (command == "compare") {
+  if (command == "compare" || command == "centred") {
     Image reference;
     if (!ReadPng(argv[3], &reference, &error)) {
       std::cerr << "screen_check: " << argv[3] << ": " << error << '\n';
       return 2;
     }
+    if (command == "centred") return Centred(shot, reference);
     return Compare(shot, reference, argc == 5 ? static_cast<uint32_t>(std::atoi(argv[4])) : 1);
   }
   std::cerr << "screen_check: unknown command " << command << '\n';

@@ -3,9 +3,10 @@
 # End-to-end test of the viewer's controls on a real X server (Xvfb): a scene
 # given by a path from another folder, with its texel files beside it; Space
 # freezes and frees the frame; S writes the frame as qf render --png writes
-# that turn; 2 doubles the window into exact 2 x 2 blocks; --watch shows a
+# that turn; 1, 2, 3 and 4 show it as exact blocks; --watch shows a
 # saved edit within a second and keeps the last good scene through a broken
-# save; Q quits with 0.
+# save; the window is titled after the scene; 1 to 4 show the frame as
+# exact blocks of that size; Q quits with 0.
 #
 #   xvfb_controls_test.sh QUILLFEN QF SCREEN_CHECK ASSETS
 #
@@ -41,7 +42,8 @@ fail() {
 }
 say() { echo "xvfb_controls_test: $*"; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Large enough for the window at scale 4 (1924 x 1444 at 100, 100).
+Xvfb -displayfd 3 -screen 0 2100x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -58,12 +60,15 @@ cd "$work/elsewhere"
 viewer_pid=$!
 window=""
 for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^QF - circumvent.qfa' 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once"
   sleep 0.05
 done
-[ -n "$window" ] || fail "no window titled 'QF - circumvent.qfa' appeared"
+[ -n "$window" ] || fail "no window of quillfen appeared"
+name=$(xdotool getwindowname "$window")
+[ "$name" = "circumvent.qfa — QuillFen" ] || fail "the window is titled '$name', not 'circumvent.qfa — QuillFen'"
+say "the window is titled '$name'"
 
 key() { xdotool key --window "$window" "$@"; }
 shot() { xwd -silent -id "$window" -out "$work/$1.xwd"; }
@@ -109,13 +114,14 @@ turn=${turn%.png}
 cmp -s "$name" "$work/ref.png" || fail "$name differs from qf render --png --turns $turn"
 say "S wrote $name, equal to qf render --png --turns $turn (textures found from another folder)"
 
-key 2
-sleep 0.7
-shot double
-"$check" compare "$work/double.xwd" "$work/ref.png" 2 || fail "at scale 2 the frame is not exact 2 x 2 blocks"
-say "2: the window shows the frame as exact 2 x 2 blocks"
-key 1
-sleep 0.5
+for scale in 2 3 4 1; do
+  key "$scale"
+  sleep 0.7
+  shot "scale$scale"
+  "$check" compare "$work/scale$scale.xwd" "$work/ref.png" "$scale" ||
+    fail "at scale $scale the frame is not exact $scale x $scale blocks"
+  say "$scale: the window shows the frame as exact $scale x $scale blocks"
+done
 
 # An edit saved by rename, as editors save: the textured faces turn flat.
 shot before
@@ -147,7 +153,8 @@ shot broken
 same after broken || fail "a broken save changed the frame"
 say "--watch: a broken save is reported and the last good scene stays"
 
-key q
+# Only the press: the window is gone before a release could reach it.
+xdotool keydown --window "$window" q
 for _ in $(seq 100); do
   kill -0 "$viewer_pid" 2>/dev/null || break
   sleep 0.01

@@ -67,7 +67,7 @@ out += ["End: Mesh", "Origin: 0 0 5000", "End: Lattice"]
 open(sys.argv[1], "w").write("\n".join(out) + "\n")
 PY
 
-window_up() { xdotool search --onlyvisible --name '^QF' >/dev/null 2>&1; }
+window_up() { xdotool search --onlyvisible --pid "$viewer_pid" >/dev/null 2>&1; }
 
 # Sends SIGTERM and wants exit 0; sets took to the milliseconds it took.
 term_and_time() {

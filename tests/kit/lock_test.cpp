@@ -59,6 +59,29 @@ TEST(Locker, ClosingMakesWaitersAndLatecomersGiveUp) {
   EXPECT_EQ(result, 0) << "a closed lock is not granted even when free";
 }
 
+// A thread that unlocks and locks again at once queues behind one that
+// waits: the waiter has had the lock by the time the relock returns.
+TEST(Locker, AWaiterGoesBeforeTheHolderLockingAgain) {
+  BLocker locker;
+  ASSERT_TRUE(locker.Lock());
+  std::atomic<bool> asking{false};
+  std::atomic<bool> served{false};
+  std::thread waiter([&] {
+    asking = true;
+    if (locker.Lock()) {
+      served = true;
+      locker.Unlock();
+    }
+  });
+  while (!asking) std::this_thread::yield();
+  std::this_thread::sleep_for(50ms);
+  locker.Unlock();
+  ASSERT_TRUE(locker.Lock());
+  EXPECT_TRUE(served) << "the holder took the lock again before the thread that waited for it";
+  locker.Unlock();
+  waiter.join();
+}
+
 TEST(Locker, UnlockByAnotherThreadIsIgnored) {
   BLocker locker;
   ASSERT_TRUE(locker.Lock());

@@ -1,26 +1,40 @@
 // SPDX-License-Identifier: MIT
-// The SDL display: each window is an SDL window with a renderer and one
-// streaming texture that the window's screen is copied into. The texture is
-// shown at the largest whole scale that fits the SDL window, centred on
-// black, each pixel a sharp square; input is mapped back to the screen's
+// The SDL display: each window is an SDL window whose own surface (the
+// desktop's pixels, no GL context) takes the window's screen. The screen's
+// 32-bit pixels are written into the surface once, at the largest whole
+// scale that fits the SDL window, centred on black, each pixel a sharp
+// square; only the parts of the screen drawn since the last frame are
+// written and sent to the desktop. Input is mapped back to the screen's
 // pixels and posted to the window.
 //
-// SDL is used on the main thread only (its renderer is not thread-safe):
-// other threads draw into the windows' screens under the screen mutex and
-// ask for a frame; the main thread copies and presents in Pump. Frames are
-// presented at the display's refresh rate. Vsync is asked for, and a timer
-// keeps the rate where there is none (a virtual X server presents at once).
+// SDL is used on the main thread only: other threads draw into the
+// windows' screens under the screen mutex and ask for a frame, and leave
+// what they want done to a window (hide it, retitle it) in a queue; the
+// main thread carries that out and writes and presents in Pump, at the
+// display's refresh rate, timed by the wait for events (a surface has no
+// vertical sync to wait for, and a virtual X server presents at once).
+//
+// No other thread pushes SDL events, not even to wake the main thread: the
+// wait for events is short (the application's pump timeout, 10 ms), so Wake
+// has nothing to do. SDL still wakes its own wait with an X event sent to
+// one of its windows; x_errors.h says why that needs care.
 #include <SDL.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "kit/application.h"
 #include "kit/display.h"
 #include "kit/window.h"
+#include "platform/sdl/text_overlay.h"
+#include "platform/sdl/window_pixels.h"
+#include "platform/sdl/x_errors.h"
 
 namespace {
 
@@ -30,15 +44,31 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr int kDesktopShareNumerator = 2;
 constexpr int kDesktopShareDenominator = 3;
 
+// Around the picture, where the window is larger than it.
+constexpr Uint8 kMargin = 0;
+
 struct Port {
   BWindow* window = nullptr;
   SDL_Window* sdlWindow = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  bool exposed = false;        // the desktop needs the window drawn again
-  SDL_Rect shown{0, 0, 0, 0};  // where the screen was last drawn, in output pixels
-  int scale = 1;               // of the last drawing
+  bool exposed = true;         // the whole window is to be written again
+  void* pixels = nullptr;      // the surface's memory when last written
+  SDL_Rect shown{0, 0, 0, 0};  // where the screen was last written, in surface pixels
+  int scale = 1;               // of the last writing
+  TextOverlay overlay;
+  bool dropping = false;   // between the start and the end of a drop
+  bool dropTaken = false;  // the drop's first file is on its way
+  // One row of the screen with the overlay over it, and one in the
+  // surface's format when that is not the screen's.
+  std::vector<uint32_t> screenRow;
+  std::vector<uint8_t> formatRow;
 };
+
+// Surfaces whose pixels are the screen's 32-bit words as they are (the
+// alpha byte unused or ignored by the desktop).
+bool SameLayout(const SDL_Surface& surface) {
+  return surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+         surface.format->format == SDL_PIXELFORMAT_ARGB8888;
+}
 
 class SdlDisplay : public PlatformDisplay {
  public:
@@ -57,6 +87,16 @@ class SdlDisplay : public PlatformDisplay {
     if (!driverAsked) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, std::getenv("WAYLAND_DISPLAY") != nullptr ? "wayland,x11" : "x11");
     }
+    // Titles are UTF-8 ("circumvent.qfa — QuillFen"): in the C locale X's
+    // text functions refuse them, and the desktop would show the bytes as
+    // Latin-1. Only the character type is set; numbers are read and written
+    // as before.
+    const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+    if (ctype == nullptr || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Before SDL starts: SDL keeps the handler it finds and puts it back as
+    // it quits, when the last errors come in.
+    PassOverEventsToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       const char* x = std::getenv("DISPLAY");
       const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -72,12 +112,12 @@ class SdlDisplay : public PlatformDisplay {
       SDL_Quit();
       return;
     }
+    // X has a surface of its own for every window (shared memory with the
+    // server): SDL is not to put a GL context behind it. Elsewhere SDL
+    // picks what its driver needs.
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     started_ = true;
     mainThread_ = SDL_ThreadID();
-    wakeEvent_ = SDL_RegisterEvents(4);
-    hideEvent_ = wakeEvent_ + 1;
-    titleEvent_ = wakeEvent_ + 2;
-    scaleEvent_ = wakeEvent_ + 3;
     SDL_DisplayMode mode;
     int hz = kDefaultRefreshHz;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
@@ -87,6 +127,7 @@ class SdlDisplay : public PlatformDisplay {
   ~SdlDisplay() override {
     for (Port& port : ports_) Release(port);
     if (started_) SDL_Quit();
+    RestoreXErrorHandler();
   }
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -104,31 +145,29 @@ class SdlDisplay : public PlatformDisplay {
     port.sdlWindow = SDL_CreateWindow(window->Title().c_str(), static_cast<int>(frame.left),
                                       static_cast<int>(frame.top), screen.PixelWidth() * scale,
                                       screen.PixelHeight() * scale, SDL_WINDOW_HIDDEN | resizable);
-    if (port.sdlWindow != nullptr) {
-      port.renderer = SDL_CreateRenderer(port.sdlWindow, -1, SDL_RENDERER_PRESENTVSYNC);
-      if (port.renderer == nullptr)
-        port.renderer = SDL_CreateRenderer(port.sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (port.sdlWindow == nullptr) {
+      window->InitFailed(std::string("cannot open the window: ") + SDL_GetError());
+      return;
     }
-    if (port.renderer != nullptr) {
-      // ARGB8888 is the 32-bit word 0xAARRGGBB: B_RGB32's layout.
-      port.texture = SDL_CreateTexture(port.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                       screen.PixelWidth(), screen.PixelHeight());
-      // Scaled pixels stay sharp squares.
-      if (port.texture != nullptr) SDL_SetTextureScaleMode(port.texture, SDL_ScaleModeNearest);
-    }
-    if (port.texture == nullptr) {
-      SDL_Log("QuillFen: cannot open the window \"%s\": %s", window->Title().c_str(), SDL_GetError());
+    // The surface is made now, so that a window that could never show its
+    // pixels says so before it is shown.
+    if (SDL_GetWindowSurface(port.sdlWindow) == nullptr) {
+      window->InitFailed(std::string("cannot make the window's surface (its pixels on the desktop): ") +
+                         SDL_GetError());
       Release(port);
       return;
     }
-    ports_.push_back(port);
+    // Never smaller than the picture at scale 1.
+    SDL_SetWindowMinimumSize(port.sdlWindow, screen.PixelWidth(), screen.PixelHeight());
+    port.screenRow.resize(static_cast<size_t>(std::max(0, screen.PixelWidth())));
+    ports_.push_back(std::move(port));
   }
 
   void ShowWindow(BWindow* window) override {
     if (Port* port = Find(window)) SDL_ShowWindow(port->sdlWindow);
   }
 
-  void HideWindow(BWindow* window) override { Push(hideEvent_, window); }
+  void HideWindow(BWindow* window) override { OnMainThread(Command::kHide, window, 0); }
 
   void DestroyWindow(BWindow* window) override {
     auto found =
@@ -140,9 +179,15 @@ class SdlDisplay : public PlatformDisplay {
 
   void RequestPresent(BWindow*) override {}
 
-  void RetitleWindow(BWindow* window) override { OnMainThread(titleEvent_, window, 0); }
+  void RetitleWindow(BWindow* window) override { OnMainThread(Command::kRetitle, window, 0); }
 
-  void SetWindowScale(BWindow* window, int scale) override { OnMainThread(scaleEvent_, window, scale); }
+  void SetWindowScale(BWindow* window, int scale) override { OnMainThread(Command::kScale, window, scale); }
+
+  void SetWindowFullScreen(BWindow* window, bool fullScreen) override {
+    OnMainThread(Command::kFullScreen, window, fullScreen ? 1 : 0);
+  }
+
+  void ShowOverlay(BWindow* window) override { OnMainThread(Command::kOverlay, window, 0); }
 
   int DefaultWindowScale(const BWindow* window) override {
     SDL_Rect desktop;
@@ -165,22 +210,28 @@ class SdlDisplay : public PlatformDisplay {
       Handle(app, event);
       while (SDL_PollEvent(&event) != 0) Handle(app, event);
     }
+    RunCommands();
     const bigtime_t later = system_time();
     if (later < nextFrame_) return;
     nextFrame_ = std::max(nextFrame_ + period_, later);
     for (Port& port : ports_) Present(port);
   }
 
-  void Wake() override {
-    if (started_) Push(wakeEvent_, nullptr);
-  }
+  void Wake() override {}
 
  private:
+  // What another thread asks of a window, done on the main thread.
+  struct Command {
+    enum Kind { kHide, kRetitle, kScale, kFullScreen, kOverlay };
+    Kind kind;
+    BWindow* window;
+    int code;
+  };
+
   static void Release(Port& port) {
-    if (port.texture != nullptr) SDL_DestroyTexture(port.texture);
-    if (port.renderer != nullptr) SDL_DestroyRenderer(port.renderer);
     if (port.sdlWindow != nullptr) SDL_DestroyWindow(port.sdlWindow);
-    port = Port();
+    port.sdlWindow = nullptr;
+    port.window = nullptr;
   }
 
   Port* Find(const BWindow* window) {
@@ -190,58 +241,75 @@ class SdlDisplay : public PlatformDisplay {
     return nullptr;
   }
 
+  // The window of an input event. An event that names no window of ours
+  // (0: SDL has not yet seen the desktop give the window the keyboard's
+  // focus, as happens while a window is still being mapped) goes to the
+  // only window there is: the desktop sent it to that window.
   Port* FindById(Uint32 id) {
     for (Port& port : ports_) {
       if (SDL_GetWindowID(port.sdlWindow) == id) return &port;
     }
-    return nullptr;
-  }
-
-  void Push(Uint32 type, BWindow* window, int code = 0) const {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.data1 = window;
-    event.user.code = code;
-    SDL_PushEvent(&event);
+    return ports_.size() == 1 ? &ports_.front() : nullptr;
   }
 
   // SDL's windows are touched on the main thread only: from there at once,
-  // from any other thread through an event that Pump handles.
-  void OnMainThread(Uint32 type, BWindow* window, int code) {
+  // from any other thread through the queue that Pump empties.
+  void OnMainThread(Command::Kind kind, BWindow* window, int code) {
     if (!started_) return;
-    if (SDL_ThreadID() != mainThread_) return Push(type, window, code);
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.user.data1 = window;
-    event.user.code = code;
-    HandleOwn(event);
+    if (SDL_ThreadID() == mainThread_) return Carry({kind, window, code});
+    const std::lock_guard<std::mutex> lock(commandsMutex_);
+    commands_.push_back({kind, window, code});
   }
 
-  void HandleOwn(const SDL_Event& event) {
-    Port* port = Find(static_cast<BWindow*>(event.user.data1));
+  void RunCommands() {
+    {
+      const std::lock_guard<std::mutex> lock(commandsMutex_);
+      carrying_.swap(commands_);
+    }
+    for (const Command& command : carrying_) Carry(command);
+    carrying_.clear();
+  }
+
+  void Carry(const Command& command) {
+    Port* port = Find(command.window);
     if (port == nullptr) return;
-    if (event.type == hideEvent_) {
-      SDL_HideWindow(port->sdlWindow);
-    } else if (event.type == titleEvent_) {
-      SDL_SetWindowTitle(port->sdlWindow, port->window->Title().c_str());
-    } else if (event.type == scaleEvent_) {
-      const BBitmap& screen = port->window->Screen();
-      SDL_SetWindowSize(port->sdlWindow, screen.PixelWidth() * event.user.code,
-                        screen.PixelHeight() * event.user.code);
-      port->exposed = true;
+    const BBitmap& screen = port->window->Screen();
+    switch (command.kind) {
+      case Command::kHide:
+        SDL_HideWindow(port->sdlWindow);
+        break;
+      case Command::kRetitle:
+        SDL_SetWindowTitle(port->sdlWindow, port->window->Title().c_str());
+        break;
+      case Command::kScale:
+        SDL_SetWindowSize(port->sdlWindow, screen.PixelWidth() * command.code,
+                          screen.PixelHeight() * command.code);
+        port->exposed = true;
+        break;
+      case Command::kFullScreen:
+        SDL_SetWindowFullscreen(port->sdlWindow, command.code != 0 ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        port->exposed = true;
+        break;
+      case Command::kOverlay:
+        port->overlay.Layout(port->window->Overlay(), screen.PixelWidth(), screen.PixelHeight());
+        port->exposed = true;
+        break;
     }
   }
 
   // A point of the SDL window (in its own units, which on a dense display
-  // are not output pixels) in the window's screen pixels.
+  // are not surface pixels) in the window's screen pixels.
   static BPoint ScreenPoint(const Port& port, int x, int y) {
     int windowWidth = 0, windowHeight = 0, outputWidth = 0, outputHeight = 0;
     SDL_GetWindowSize(port.sdlWindow, &windowWidth, &windowHeight);
-    SDL_GetRendererOutputSize(port.renderer, &outputWidth, &outputHeight);
-    const double px = windowWidth > 0 ? static_cast<double>(x) * outputWidth / windowWidth : x;
-    const double py = windowHeight > 0 ? static_cast<double>(y) * outputHeight / windowHeight : y;
+    if (const SDL_Surface* surface = SDL_GetWindowSurface(port.sdlWindow)) {
+      outputWidth = surface->w;
+      outputHeight = surface->h;
+    }
+    const double px =
+        windowWidth > 0 && outputWidth > 0 ? static_cast<double>(x) * outputWidth / windowWidth : x;
+    const double py =
+        windowHeight > 0 && outputHeight > 0 ? static_cast<double>(y) * outputHeight / windowHeight : y;
     const int scale = std::max(1, port.scale);
     return {static_cast<float>(std::floor((px - port.shown.x) / scale)),
             static_cast<float>(std::floor((py - port.shown.y) / scale))};
@@ -257,6 +325,7 @@ class SdlDisplay : public PlatformDisplay {
 
   // The keys without a character; the others come as text.
   static int32_t KeyCode(SDL_Keycode sym) {
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return B_F1_KEY + static_cast<int32_t>(sym - SDLK_F1);
     switch (sym) {
       case SDLK_ESCAPE:
         return B_ESCAPE;
@@ -318,8 +387,23 @@ class SdlDisplay : public PlatformDisplay {
       const float steps = static_cast<float>(event.wheel.y);
       message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps;
       port->window->PostMessage(&message);
-    } else if (event.type == hideEvent_ || event.type == titleEvent_ || event.type == scaleEvent_) {
-      HandleOwn(event);
+    } else if (event.type == SDL_DROPBEGIN || event.type == SDL_DROPCOMPLETE) {
+      if (Port* port = FindById(event.drop.windowID)) {
+        port->dropping = event.type == SDL_DROPBEGIN;
+        port->dropTaken = false;
+      }
+    } else if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT) {
+      // A window shows one scene: of several files dropped at once the
+      // first opens.
+      Port* port = FindById(event.drop.windowID);
+      if (port != nullptr && event.type == SDL_DROPFILE && event.drop.file != nullptr &&
+          !(port->dropping && port->dropTaken)) {
+        BMessage message(B_REFS_RECEIVED);
+        message.path = event.drop.file;
+        port->window->PostMessage(&message);
+        port->dropTaken = true;
+      }
+      SDL_free(event.drop.file);
     }
   }
 
@@ -329,39 +413,117 @@ class SdlDisplay : public PlatformDisplay {
     port.window->PostMessage(&message);
   }
 
-  // Shows the window's screen when it has new pixels or was exposed.
-  static void Present(Port& port) {
+  // Writes the parts of the window's screen drawn since the last frame (or
+  // all of it, when the window was exposed or changed) into the window's
+  // surface and sends them to the desktop.
+  void Present(Port& port) {
     BWindow* window = port.window;
     const uint64_t requested = window->RequestedFrames();
     if (requested <= window->PresentedFrames() && !port.exposed) return;
-    port.exposed = false;
-    {
-      const std::lock_guard<std::mutex> lock(window->ScreenMutex());
-      SDL_UpdateTexture(port.texture, nullptr, window->Screen().Bits(), window->Screen().BytesPerRow());
+    SDL_Surface* surface = SDL_GetWindowSurface(port.sdlWindow);
+    if (surface == nullptr) {
+      // Nothing can be shown (the desktop took the surface away); the
+      // drawers are not held up for it.
+      window->FramePresented(requested);
+      return;
     }
     const BBitmap& screen = window->Screen();
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(port.renderer, &outputWidth, &outputHeight);
-    port.scale = std::max(1, std::min(outputWidth / std::max(1, screen.PixelWidth()),
-                                      outputHeight / std::max(1, screen.PixelHeight())));
-    port.shown.w = screen.PixelWidth() * port.scale;
-    port.shown.h = screen.PixelHeight() * port.scale;
-    port.shown.x = (outputWidth - port.shown.w) / 2;
-    port.shown.y = (outputHeight - port.shown.h) / 2;
-    SDL_SetRenderDrawColor(port.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(port.renderer);
-    SDL_RenderCopy(port.renderer, port.texture, nullptr, &port.shown);
-    SDL_RenderPresent(port.renderer);
+    const int32_t width = screen.PixelWidth(), height = screen.PixelHeight();
+    const int scale =
+        std::max(1, std::min(surface->w / std::max(1, width), surface->h / std::max(1, height)));
+    const SDL_Rect shown{(surface->w - width * scale) / 2, (surface->h - height * scale) / 2, width * scale,
+                         height * scale};
+    // A surface that moved, or a picture that did, is written whole.
+    const bool whole = port.exposed || surface->pixels != port.pixels || scale != port.scale ||
+                       shown.x != port.shown.x || shown.y != port.shown.y;
+    port.exposed = false;
+    port.scale = scale;
+    port.shown = shown;
+    port.pixels = surface->pixels;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+      window->FramePresented(requested);
+      return;
+    }
+    if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kMargin, kMargin, kMargin));
+    PixelRect damage[BWindow::kDamageRects];
+    SDL_Rect written[BWindow::kDamageRects];
+    int count = 0;
+    {
+      const std::lock_guard<std::mutex> lock(window->ScreenMutex());
+      int damaged = window->TakeDamage(damage);
+      if (whole) {
+        damage[0] = {0, 0, width - 1, height - 1};
+        damaged = 1;
+      }
+      for (int i = 0; i < damaged; ++i) {
+        const SDL_Rect rect = WriteRect(port, *surface, screen, damage[i]);
+        if (rect.w > 0 && rect.h > 0) written[count++] = rect;
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+      SDL_UpdateWindowSurface(port.sdlWindow);
+    } else if (count > 0) {
+      SDL_UpdateWindowSurfaceRects(port.sdlWindow, written, count);
+    }
     window->FramePresented(requested);
+  }
+
+  // One rectangle of the screen into the surface at the port's scale and
+  // place, the overlay over it, cut to the surface; where it went.
+  static SDL_Rect WriteRect(Port& port, SDL_Surface& surface, const BBitmap& screen, PixelRect rect) {
+    const int scale = port.scale;
+    // The screen's pixels whose squares lie wholly on the surface.
+    const int32_t firstX = port.shown.x >= 0 ? 0 : (-port.shown.x + scale - 1) / scale;
+    const int32_t firstY = port.shown.y >= 0 ? 0 : (-port.shown.y + scale - 1) / scale;
+    const int32_t lastX = (surface.w - port.shown.x) / scale - 1;
+    const int32_t lastY = (surface.h - port.shown.y) / scale - 1;
+    rect.left = std::max({rect.left, firstX, int32_t{0}});
+    rect.top = std::max({rect.top, firstY, int32_t{0}});
+    rect.right = std::min({rect.right, lastX, screen.PixelWidth() - 1});
+    rect.bottom = std::min({rect.bottom, lastY, screen.PixelHeight() - 1});
+    if (rect.IsEmpty()) return {0, 0, 0, 0};
+    const int32_t count = rect.Width();
+    const int bytes = surface.format->BytesPerPixel;
+    const bool direct = SameLayout(surface);
+    if (!direct) port.formatRow.resize(static_cast<size_t>(count) * static_cast<size_t>(bytes));
+    const auto* screenBits = static_cast<const uint8_t*>(screen.Bits());
+    auto* surfaceBits = static_cast<uint8_t*>(surface.pixels);
+    const size_t rowBytes =
+        static_cast<size_t>(count) * static_cast<size_t>(scale) * static_cast<size_t>(bytes);
+    for (int32_t y = rect.top; y <= rect.bottom; ++y) {
+      const uint32_t* source =
+          reinterpret_cast<const uint32_t*>(screenBits + static_cast<size_t>(y) * screen.BytesPerRow()) +
+          rect.left;
+      const PixelRect panel = port.overlay.Panel();
+      if (!port.overlay.Empty() && y >= panel.top && y <= panel.bottom && rect.left <= panel.right &&
+          rect.right >= panel.left) {
+        std::copy(source, source + count, port.screenRow.data());
+        port.overlay.Apply(y, rect.left, port.screenRow.data(), count);
+        source = port.screenRow.data();
+      }
+      uint8_t* out = surfaceBits + static_cast<size_t>(port.shown.y + y * scale) * surface.pitch +
+                     static_cast<size_t>(port.shown.x + rect.left * scale) * bytes;
+      if (direct) {
+        WidenRow32(source, count, scale, reinterpret_cast<uint32_t*>(out));
+      } else {
+        SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_ARGB8888, source, count * 4, surface.format->format,
+                          port.formatRow.data(), count * bytes);
+        WidenRowBytes(port.formatRow.data(), count, bytes, scale, out);
+      }
+      for (int k = 1; k < scale; ++k)
+        std::memcpy(out + static_cast<size_t>(k) * surface.pitch, out, rowBytes);
+    }
+    return {port.shown.x + rect.left * scale, port.shown.y + rect.top * scale, count * scale,
+            rect.Height() * scale};
   }
 
   bool started_ = false;
   std::string error_;
   SDL_threadID mainThread_ = 0;
-  Uint32 wakeEvent_ = 0;
-  Uint32 hideEvent_ = 0;
-  Uint32 titleEvent_ = 0;
-  Uint32 scaleEvent_ = 0;
+  std::mutex commandsMutex_;
+  std::vector<Command> commands_;  // asked for, under commandsMutex_
+  std::vector<Command> carrying_;  // being carried out by the main thread
   bigtime_t period_ = 1000000 / kDefaultRefreshHz;
   bigtime_t nextFrame_ = 0;
   std::vector<Port> ports_;
