@@ -216,8 +216,10 @@ void ViewQF::OpenScene(Settings settings) {
   settings.watch = settings_.watch;
   settings.animate = settings_.animate;
   settings.freeSceneOnClose = settings_.freeSceneOnClose;
-  std::unique_ptr<SceneViewQF> scene = OpenSceneView(settings, static_cast<int32_t>(Bounds().Width()),
-                                                     static_cast<int32_t>(Bounds().Height()));
+  // The window keeps its picture, and the camera it was started with.
+  settings.view.width = settings_.view.width;
+  settings.view.height = settings_.view.height;
+  std::unique_ptr<SceneViewQF> scene = OpenSceneView(settings);
   // As a reload does, a file that cannot be read or shows nothing leaves
   // the scene shown.
   if (scene->Renderer().loadStatus == FileQF::kCannotOpen) {
