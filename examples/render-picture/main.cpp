@@ -15,15 +15,16 @@ int main(int argc, char** argv) {
   try {
     const quillfen::Scene scene = quillfen::Scene::Open(argv[1]);
     for (const quillfen::Warning& warning : scene.Warnings())
-      std::fprintf(stderr, "%s:%lld: warning: %s\n", warning.file.c_str(), static_cast<long long>(warning.line),
-                   warning.text.c_str());
+      std::fprintf(stderr, "%s:%lld: warning: %s\n", warning.file.c_str(),
+                   static_cast<long long>(warning.line), warning.text.c_str());
     quillfen::Options options = scene.Defaults();
     if (argc == 5) {
       options.width = std::atoi(argv[3]);
       options.height = std::atoi(argv[4]);
     }
     scene.Render(options).SavePng(argv[2]);
-    std::printf("%s: %dx%d, QuillFen %s\n", argv[2], options.width, options.height, quillfen::version().c_str());
+    std::printf("%s: %dx%d, QuillFen %s\n", argv[2], options.width, options.height,
+                quillfen::version().c_str());
   } catch (const quillfen::Error& error) {
     std::fprintf(stderr, "render-picture: %s\n", error.what());
     return 2;

@@ -34,7 +34,7 @@ std::string DemoFolder() {
   std::filesystem::path from = std::filesystem::canonical(info.dli_fname, error).parent_path();
   if (error) return "";
   for (int up = 0; up <= kFoldersUp && !from.empty(); ++up, from = from.parent_path()) {
-    const std::string folder = (from / kDataWay).string();
+    std::string folder = (from / kDataWay).string();
     if (HoldsDemo(folder)) return folder;
     if (from == from.root_path()) break;
   }

@@ -2,10 +2,9 @@
 // Scene::Import: a model file made a scene as `qf import` makes it - read,
 // cleaned, simplified when asked, converted - with its texel files written
 // to a folder of its own that goes with the last user of the scene.
-#include <stdlib.h>
-
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
