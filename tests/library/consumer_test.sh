@@ -55,11 +55,11 @@ printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n
 printf 'v 0 0 0\nv 2 0 0\nv 2 1 0\nv 0 1 0\nf 1 2 3 4\nf 4 3 2 1\n' >"$work/models/b-card.obj"
 export PYTHONPATH=$root/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1
 /usr/bin/python3 "$examples/sprite_sheet.py" "$work/models" "$work/sheet.png" --frames 4 --size 64x48
-/usr/bin/python3 - "$work" <<'PY' || fail "the sprite sheet holds other frames than the module's"
+/usr/bin/python3 - "$work" "$root" <<'PY' || fail "the sprite sheet holds other frames than the module's"
 import sys, numpy, quillfen
 from PIL import Image
-work = sys.argv[1]
-assert quillfen.__file__.startswith(work), quillfen.__file__
+work, root = sys.argv[1:]
+assert quillfen.__file__.startswith(root), quillfen.__file__
 sheet = numpy.asarray(Image.open(f"{work}/sheet.png"))
 assert sheet.shape == (96, 256, 4), sheet.shape
 for row, name in enumerate(["a-tetrahedron.obj", "b-card.obj"]):
