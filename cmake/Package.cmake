@@ -40,4 +40,25 @@ checks, dumps and renders scenes without a window, makes scenes of model
 files and publishes a scene as a folder any web server can serve; the demo
 scene, the manual pages, shell completions and desktop integration.")
 
+# The library, as a packager splits it: the shared library in a package of
+# its own named by its SONAME, so that programs built against it pull in
+# nothing else (the programs above link their own copy); what building
+# against it takes in quillfen-dev; the Python module in python3-quillfen.
+if(TARGET qf_library)
+  qf_debian_package(library libquillfen${PROJECT_VERSION_MAJOR} libs "QuillFen's software-rendered frames for other programs
+The shared library libquillfen.so.${PROJECT_VERSION_MAJOR}: scenes opened, imported or given as
+text, pictures rendered into a program's own memory, views turned by their
+caller, the same bytes as the qf program's.")
+  qf_debian_package(development quillfen-dev libdevel "QuillFen's software-rendered frames for other programs: development files
+The headers (<quillfen/quillfen.h>), the static library, the link to the
+shared one, the CMake package (find_package(QuillFen)) and quillfen.pc.")
+  qf_debian_package(python python3-quillfen python "QuillFen's software-rendered frames as NumPy arrays
+The Python module quillfen: scenes opened or imported, pictures rendered as
+NumPy arrays with the pixels of qf render, frames as an iterator.")
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+      "libquillfen${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION}), libpng-dev, libjpeg-dev, libassimp-dev, libmeshoptimizer-dev")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.11), python3 (<< 3.12), python3-numpy")
+endif()
+
 include(CPack)

@@ -63,7 +63,7 @@ int32_t ModeNamed(const char* word) {
 
 }  // namespace
 
-bool FileQF::Load(const char* name) {
+void FileQF::StartLoad() {
   lookups.Clear();
   stream = std::make_unique<SceneStreamQF>();
   loadStatus = kNotLoaded;
@@ -71,13 +71,34 @@ bool FileQF::Load(const char* name) {
   texelBytes = 0;
   recordBytes = 0;
   texelFiles.Clear();
+}
+
+bool FileQF::Load(const char* name) {
+  StartLoad();
   if (name == nullptr || !stream->Open(name, limits.sceneBytes)) {
     loadStatus = kCannotOpen;
     loadError = name == nullptr ? std::string(std::strerror(ENOENT))
                                 : SceneOpenError(stream->OpenError(), stream->OpenStatus());
     return false;
   }
+  return ReadStatements();
+}
 
+bool FileQF::LoadText(const std::string& text) {
+  StartLoad();
+  const auto size = static_cast<int64_t>(text.size());
+  if (limits.sceneBytes >= 0 && size > limits.sceneBytes) {
+    loadStatus = kCannotOpen;
+    loadError = SceneOpenError(
+        "is " + io::SizeText(size) + ", more than the limit of " + io::SizeText(limits.sceneBytes),
+        io::InputFile::kTooLarge);
+    return false;
+  }
+  stream->OpenText(text);
+  return ReadStatements();
+}
+
+bool FileQF::ReadStatements() {
   while (!stream->eof() && !stream->bad()) {
     if (io::InterruptRequested()) {
       Stop(kInterrupted, "interrupted");

@@ -50,6 +50,9 @@ class FileQF : public DataQF {
   // true once the end has been reached. loadStatus and loadError tell which.
   // The loop checks io::InterruptRequested before every statement.
   bool Load(const char* name);
+  // The same for a scene file's text held in memory (not copied: it must
+  // outlive the load), within the same size limit.
+  bool LoadText(const std::string& text);
 
   // Carries out the statement whose keyword is in token; a line whose first
   // word is no keyword is skipped whole.
@@ -110,6 +113,11 @@ class FileQF : public DataQF {
   TexelFilesQF texelFiles;
 
  private:
+  // What every load starts from: no statement read, nothing counted.
+  void StartLoad();
+  // Reads statement after statement from the opened stream to its end.
+  bool ReadStatements();
+
   // The reading primitives. Each returns false when its read fails: no
   // number where one is read, a number too wide for its kind, or 80 or more
   // characters before the delimiter. Meeting the end of the file is no

@@ -24,3 +24,7 @@ std::string TexelPath(const std::string& folder, const char* name);
 // the scene file's folder, within scene.limits. False when the file cannot
 // be read to its end; scene.loadError then says why.
 bool LoadSceneFile(FileQF& scene, const char* path);
+
+// The same for a scene file's text held in memory, its texel files looked
+// up in texelFolder ("" for the current directory).
+bool LoadSceneText(FileQF& scene, const std::string& text, const std::string& texelFolder);

@@ -22,6 +22,12 @@ bool SceneStreamQF::Open(const char* name, int64_t limit) {
   return true;
 }
 
+void SceneStreamQF::OpenText(const std::string& text) {
+  buffer.Reset();
+  buffer.Hold(text);
+  clear();
+}
+
 int64_t SceneStreamQF::Line() const {
   return buffer.Line();
 }
@@ -48,6 +54,15 @@ void SceneStreamQF::Buffer::CountTo(const char* to) const {
 int64_t SceneStreamQF::Buffer::Line() const {
   CountTo(gptr());
   return lineFeeds + 1;
+}
+
+void SceneStreamQF::Buffer::Hold(const std::string& text) {
+  // The whole text is the buffer's one fill, only ever read; the next
+  // underflow is the end.
+  char* begin = const_cast<char*>(text.data());
+  setg(begin, begin, begin + text.size());
+  counted = begin;
+  stopped = true;
 }
 
 SceneStreamQF::Buffer::int_type SceneStreamQF::Buffer::underflow() {

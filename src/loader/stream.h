@@ -29,6 +29,9 @@ class SceneStreamQF : public std::istream {
   // Opens the named file when it is a regular file of at most limit bytes;
   // false with OpenError telling why.
   bool Open(const char* name, int64_t limit = io::kNoLimit);
+  // Hands out the bytes of text instead of a file's; text must outlive the
+  // reading.
+  void OpenText(const std::string& text);
   void Close() { buffer.file.Close(); }
 
   // The line the next character stands on, counted from 1.
@@ -64,6 +67,7 @@ class SceneStreamQF : public std::istream {
     void CountTo(const char* to) const;
     int64_t Line() const;
     void Reset();
+    void Hold(const std::string& text);
   };
 
   Buffer buffer;

@@ -99,7 +99,9 @@ SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
   try {
     loaded.renderer->listener = notes;
     loaded.renderer->limits = settings_.limits;
-    const bool read = LoadSceneFile(*loaded.renderer, settings_.scene.c_str());
+    const bool read = settings_.sceneText != nullptr
+                          ? LoadSceneText(*loaded.renderer, *settings_.sceneText, settings_.texelFolder)
+                          : LoadSceneFile(*loaded.renderer, settings_.scene.c_str());
     loaded.renderer->listener = nullptr;
     if (!read) {
       loaded.why =

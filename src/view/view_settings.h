@@ -42,6 +42,11 @@ struct ViewSettingsQF {
   int32_t height = startup::kPictureHeight;
   // The scene file, and the name messages call it by.
   std::string scene = startup::kSceneFile;
+  // The scene file's text, when it is held in memory rather than read from
+  // `scene` (which then only names it), and the folder its texel files are
+  // found in; every load of the view reads it.
+  std::shared_ptr<const std::string> sceneText;
+  std::string texelFolder;
   // What loading the scene may read and allocate.
   LoadLimitsQF limits;
   // Threads that draw a frame, in bands; the bytes are the same for any

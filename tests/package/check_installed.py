@@ -11,6 +11,7 @@ QF is the installed qf, whose --help names the commands. Prints each fault
 and exits 1 when there is one.
 """
 import argparse
+import fnmatch
 import re
 import stat
 import sys
@@ -60,6 +61,7 @@ def from_listing(listing):
         if mode.startswith('d'):
             folders.add(path)
             continue
+        path = path.split(' -> ', 1)[0]  # a link, with what it leads to
         found[path[len(PREFIX):] if path.startswith(PREFIX) else path] = (mode, owner, group)
     paths = [line.split(' ./', 1)[-1] for line in listing.read_text().splitlines()]
     for folder in folders:
@@ -70,6 +72,14 @@ def from_listing(listing):
 
 def check(found, wanted, has_thumbnail, require_page):
     faults = []
+    # A name with a * stands for the one file it matches (a file named by
+    # the build's configuration).
+    for pattern in [path for path in wanted if '*' in path]:
+        matches = [path for path in found if fnmatch.fnmatchcase(path, pattern)]
+        condition = wanted.pop(pattern)
+        if len(matches) > 1:
+            faults.append(f'{pattern}: {len(matches)} files match it: ' + ', '.join(matches))
+        wanted[matches[0] if matches else pattern] = condition
     page = [path for path, condition in wanted.items() if condition == 'page']
     page_missing = [path for path in page if path not in found]
     if page_missing and (require_page or len(page_missing) < len(page)):
@@ -88,7 +98,7 @@ def check(found, wanted, has_thumbnail, require_page):
     for path, (mode, owner, group) in sorted(found.items()):
         if mode.startswith('d'):
             continue
-        want = '-rwxr-xr-x' if path.startswith('bin/') else '-rw-r--r--'
+        want = '-rwxr-xr-x' if path.startswith('bin/') else 'lrwxrwxrwx' if mode.startswith('l') else '-rw-r--r--'
         if mode != want:
             faults.append(f'{path}: mode {mode}, not {want}')
         if (owner, group) != ('root', 'root'):

@@ -1,0 +1,215 @@
+# SPDX-License-Identifier: MIT
+"""The Python module against the programs: its arrays have the pixels of
+`qf render --png` (the demo, a fitted scene, imported models), its errors
+the programs' messages, its warnings those of `qf check`; threads render
+alike at once, and a scene and its views may go in any order.
+
+Run by CTest with Debian's interpreter: QF names the built qf, QF_ASSETS the
+demo's folder and QF_TEST_DATA the tests' fixtures.
+"""
+import gc
+import os
+import subprocess
+import threading
+from pathlib import Path
+
+import numpy
+import pytest
+from PIL import Image
+
+import quillfen
+
+QF = os.environ["QF"]
+ASSETS = Path(os.environ["QF_ASSETS"])
+DATA = Path(os.environ["QF_TEST_DATA"])
+DEMO = ASSETS / "circumvent.qfa"
+
+# A textured quad and a coloured box: an OBJ with its material and texture.
+QUAD_OBJ = """mtllib quad.mtl
+v -1 -1 0
+v 1 -1 0
+v 1 1 0
+v -1 1 0
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+usemtl face
+f 1/1 2/2 3/3
+f 1/1 3/3 4/4
+"""
+QUAD_MTL = "newmtl face\nKd 1 1 1\nmap_Kd checks.png\n"
+BOX_OBJ = "".join(f"v {x} {y} {z}\n" for x in (0, 1) for y in (0, 2) for z in (0, 3)) + """
+f 1 3 4 2
+f 5 6 8 7
+f 1 2 6 5
+f 3 7 8 4
+f 1 5 7 3
+f 2 4 8 6
+"""
+
+
+def qf(*args, cwd=None):
+    return subprocess.run([QF, *map(str, args)], capture_output=True, text=True, cwd=cwd)
+
+
+def png_pixels(path):
+    return numpy.asarray(Image.open(path))
+
+
+def qf_picture(tmp_path, *args):
+    out = tmp_path / "qf.png"
+    done = qf("render", *args, "--png", out)
+    assert done.returncode == 0, done.stderr
+    return png_pixels(out)
+
+
+@pytest.fixture(scope="module")
+def models(tmp_path_factory):
+    folder = tmp_path_factory.mktemp("models")
+    (folder / "quad.obj").write_text(QUAD_OBJ)
+    (folder / "quad.mtl").write_text(QUAD_MTL)
+    checks = numpy.indices((32, 32)).sum(axis=0) // 4 % 2
+    Image.fromarray(numpy.where(checks[..., None] == 1, [230, 40, 30], [20, 60, 220]).astype(numpy.uint8)).save(
+        folder / "checks.png")
+    (folder / "box.obj").write_text(BOX_OBJ)
+    return folder
+
+
+@pytest.mark.parametrize("name, scene, options, qf_args", [
+    ("the demo", None, {}, []),
+    ("a fitted scene", DEMO, {}, [DEMO]),
+    ("a palette, a size and a camera", DEMO,
+     dict(palette="cga16", size=(160, 120), view=(30, 10, 0), zoom=1.5, turns=5),
+     [DEMO, "--palette", "cga16", "--size", "160x120", "--view", "30,10,0", "--zoom", "1.5", "--turns", 5]),
+    ("a spin, a colour and a redraw", DEMO, dict(spin=(3, 0, 5), background_color="#102030", redraw=True),
+     [DEMO, "--spin", "3,0,5", "--background-color", "#102030", "--redraw"]),
+    ("the demo's placement of another scene", DATA / "placement/two_lattices.qfa",
+     dict(placement="start-up", turn="Tazu"), [DATA / "placement/two_lattices.qfa", "--no-fit", "--turn", "Tazu"]),
+])
+def test_render_has_the_pixels_of_qf_render(tmp_path, name, scene, options, qf_args):
+    opened = quillfen.demo(ASSETS) if scene is None else quillfen.open(scene)
+    picture = opened.render(**options)
+    assert picture.dtype == numpy.uint8 and picture.shape[2] == 3, name
+    numpy.testing.assert_array_equal(picture, qf_picture(tmp_path, *qf_args), err_msg=name)
+
+
+def test_transparency_gives_rgba_as_qf_render_writes_it(tmp_path):
+    picture = quillfen.open(DEMO).render(transparent=True)
+    assert picture.shape == (361, 481, 4)
+    expected = qf_picture(tmp_path, DEMO, "--transparent")
+    numpy.testing.assert_array_equal(picture, expected)
+    assert (picture[..., 3] == 0).any() and (picture[..., 3] == 255).any()
+
+
+def test_frames_are_the_png_sequence(tmp_path):
+    frames = list(quillfen.open(DEMO).frames(3, size=(96, 72)))
+    assert qf("render", DEMO, "--size", "96x72", "--frames", 3, "--png-sequence", tmp_path / "f%d.png").returncode == 0
+    for n, frame in enumerate(frames, 1):
+        numpy.testing.assert_array_equal(frame, png_pixels(tmp_path / f"f{n}.png"))
+
+
+def test_the_surface_is_qf_renders(tmp_path):
+    view = quillfen.open(DEMO).view(size=(120, 90))
+    view.turn(3)
+    assert qf("render", DEMO, "--size", "120x90", "--turns", 3, "--surface", tmp_path / "s.pgm").returncode == 0
+    numpy.testing.assert_array_equal(view.surface(), png_pixels(tmp_path / "s.pgm"))
+
+
+def test_the_module_writes_qf_renders_bytes(tmp_path):
+    done = subprocess.run(["/usr/bin/python3", "-m", "quillfen", DEMO, "--size", "100x80", "-o", tmp_path / "m.png"],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert qf("render", DEMO, "--size", "100x80", "--png", tmp_path / "q.png").returncode == 0
+    assert (tmp_path / "m.png").read_bytes() == (tmp_path / "q.png").read_bytes()
+
+
+@pytest.mark.parametrize("model, options, qf_options", [
+    ("box.obj", {}, []),
+    ("quad.obj", dict(texture_size=32, up="y"), ["--texture-size", "32"]),
+    ("box.obj", dict(flip=True, lit=False, double_sided=True), ["--flip", "--no-light", "--double-sided"]),
+])
+def test_an_imported_model_has_the_pixels_of_qf_import_and_render(tmp_path, models, model, options, qf_options):
+    scene = quillfen.import_model(models / model, **options)
+    done = qf("import", models / model, "-o", tmp_path / "model.qfa", "-q", *qf_options)
+    assert done.returncode == 0, done.stderr
+    numpy.testing.assert_array_equal(scene.render(size=(200, 150)),
+                                     qf_picture(tmp_path, tmp_path / "model.qfa", "--size", "200x150"))
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: quillfen.open("no/such.qfa"), "no/such.qfa: cannot read the scene file: No such file or directory"),
+    (lambda: quillfen.open(DATA), f"{DATA}: cannot read the scene file: is a folder, not a regular file"),
+    (lambda: quillfen.open(DEMO).render(size=(1, 1)),
+     "size: 1x1 is not two whole numbers from 2 to 32767, at most 67108864 pixels in all"),
+    (lambda: quillfen.open(DEMO).render(background="no/such.jpeg"), "no/such.jpeg: No such file or directory"),
+    (lambda: quillfen.open(DEMO).render(palette="no-such-palette"),
+     "no-such-palette: palette: No such file or directory; it is no palette's name either (" +
+     quillfen.palette_names() + ")"),
+    (lambda: quillfen.import_model("no/such.obj"), "no/such.obj: "),
+])
+def test_errors_raise_with_the_programs_message(call, message):
+    with pytest.raises(quillfen.Error) as raised:
+        call()
+    assert str(raised.value).startswith(message)
+    assert str(raised.value) == (f"{raised.value.file}: " if raised.value.file else "") + raised.value.message
+
+
+def test_unknown_keywords_are_type_errors():
+    with pytest.raises(TypeError, match="unexpected keyword argument 'colour'"):
+        quillfen.open(DEMO).render(colour=1)
+
+
+@pytest.mark.parametrize("scene", sorted((DATA / "loader/check").glob("*.qfa")), ids=lambda p: p.name)
+def test_warnings_are_qf_checks(scene):
+    said = qf("check", "--max-warnings", 0, scene).stderr.splitlines()
+    assert [str(w) for w in quillfen.open(scene).warnings] == said
+
+
+def test_text_loads_as_its_file_does():
+    folder = DATA / "loader/check"
+    from_file = quillfen.open(folder / "texels.qfa")
+    from_text = quillfen.from_text((folder / "texels.qfa").read_text(), folder, name=str(folder / "texels.qfa"))
+    assert [str(w) for w in from_text.warnings] == [str(w) for w in from_file.warnings]
+    numpy.testing.assert_array_equal(from_text.render(), from_file.render())
+
+
+def test_four_threads_render_the_same_arrays():
+    scene = quillfen.open(DEMO)
+    options = [dict(turns=n, size=(160, 120)) for n in (2, 7, 13, 29)]
+    alone = [scene.render(**o) for o in options]
+    together = [None] * len(options)
+    start = threading.Barrier(len(options))
+
+    def render(i):
+        start.wait()
+        for _ in range(3):
+            together[i] = scene.render(**options[i])
+
+    threads = [threading.Thread(target=render, args=(i,)) for i in range(len(options))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for a, b in zip(alone, together):
+        numpy.testing.assert_array_equal(a, b)
+
+
+def test_a_scene_and_its_views_go_in_any_order(models):
+    scene = quillfen.import_model(models / "quad.obj")
+    view = scene.view()
+    frames = scene.frames(2)
+    picture = scene.render()
+    kept = picture.copy()
+    del scene
+    gc.collect()
+    view.turn(2)
+    numpy.testing.assert_array_equal(view.picture(), picture)
+    first = next(frames)
+    del view
+    gc.collect()
+    numpy.testing.assert_array_equal(first, picture)
+    assert next(frames).shape == picture.shape
+    del frames
+    gc.collect()
+    numpy.testing.assert_array_equal(picture, kept)  # the array keeps its image
