@@ -48,6 +48,16 @@ void RenderQF::Render() {
 
   // The registry's own transform is the root of every owner chain.
   MorphQF::Morph();
+  // The covered rectangles are known again only once a fused frame is done.
+  ForgetCovered();
+  if (!plain) {
+    const Fused fused = FusedFrame();
+    if (fused != Fused::kNotFused) return;
+  }
+  StagedFrame();
+}
+
+void RenderQF::StagedFrame() {
   for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) {
     LatticeQF* lattice = node->item;
     lattice->Morph();
@@ -99,6 +109,10 @@ void RenderQF::Render() {
   if (StopAsked()) return;
   DrawOrdered();
   StageDone(Stage::kDraw);
+}
+
+void RenderQF::ForgetCovered() {
+  for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) node->item->ForgetCovered();
 }
 
 void RenderQF::Draw(BRect /*updateRect*/) {
@@ -237,10 +251,13 @@ void RenderQF::DrawBand(int band) {
 void RenderQF::ZClip(LatticeQF* lattice) {
   geometry::ZClip(lattice);
 }
+// The stages run one by one from outside may change any polygon: the
+// covered rectangles are forgotten first.
 void RenderQF::Project(LatticeQF* lattice) {
   geometry::Project(lattice, width, height, focalLength);
 }
 void RenderQF::XYClip() {
+  ForgetCovered();
   if (plain) {
     geometry::XYClipPlain(triangles, width, height);
   } else {

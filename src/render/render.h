@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "geometry/depth_sort.h"
+#include "geometry/frame_layout.h"
+#include "geometry/frame_order.h"
 #include "geometry/projection.h"
 #include "geometry/screen_pass.h"
 #include "kit/bitmap.h"
@@ -119,6 +121,22 @@ class RenderQF : public FileQF, public BView {
     Coord bottom;
   };
 
+  // How a fused frame (FusedFrame) ended.
+  enum class Fused { kDrawn, kStopped, kNotFused };
+  // The frame's stages fused, for a regular scene (geometry::FrameLayoutQF):
+  // one walk over each lattice's triangles does the near clip, the
+  // projection, the screen clip, the extents, the back-face test and the
+  // covered rectangles; the order, the overlap pass and the draw then work
+  // on walk numbers. kNotFused, having left nothing the stages in turn do
+  // not redo, when the scene is not regular or its lists changed.
+  Fused FusedFrame();
+  // The stages in turn, the fast twin of each.
+  void StagedFrame();
+  // Whether a triangle draws anything: a polygon of three corners or more,
+  // no back face, a mode of the three (and a texture it can be drawn with).
+  static bool Draws(const TriangleQF& triangle);
+  void ForgetCovered();
+
   // Gathers the triangles that draw, in list order, and picks the bands;
   // false, gathering nothing, when the frame is drawn without threads.
   bool GatherDrawList();
@@ -133,6 +151,9 @@ class RenderQF : public FileQF, public BView {
   // The rasteriser the mode names, without the back-face test.
   void Rasterise(TriangleQF* triangle, RowsQF rows);
 
+  geometry::FrameLayoutQF layout;
+  geometry::FrameOrderQF frameOrder;
+  std::vector<uint8_t> draws;  // by walk number: whether the triangle draws
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
   bool (*stopCheck)() = nullptr;

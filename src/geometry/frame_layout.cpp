@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "geometry/frame_layout.h"
+
+namespace geometry {
+
+bool FrameLayoutQF::Matches(const DataQF& scene) const {
+  if (!built) return false;
+  size_t l = 0;
+  for (const Frame<LatticeQF>* node = scene.lattices; node != nullptr; node = node->Next(), ++l) {
+    if (l == lattices.size() || lattices[l].lattice != node->item) return false;
+    uint32_t m = lattices[l].firstMesh;
+    for (const Frame<MeshQF>* mesh = node->item->meshes; mesh != nullptr; mesh = mesh->Next(), ++m) {
+      if (m == lattices[l].endMesh || meshes[m].mesh != mesh->item) return false;
+      const Applicant<TriangleQF>* head = meshes[m].first < meshes[m].end ? nodes[meshes[m].first] : nullptr;
+      if (mesh->item->triangles != head) return false;
+    }
+    if (m != lattices[l].endMesh) return false;
+  }
+  if (l != lattices.size()) return false;
+  return scene.triangles == (registry.empty() ? nullptr : registry.front());
+}
+
+bool FrameLayoutQF::ReadLists(DataQF& scene) {
+  lattices.clear();
+  meshes.clear();
+  nodes.clear();
+  triangles.clear();
+  registry.clear();
+  for (Frame<LatticeQF>* l = scene.lattices; l != nullptr; l = l->Next()) {
+    const auto firstMesh = static_cast<uint32_t>(meshes.size());
+    for (Frame<MeshQF>* m = l->item->meshes; m != nullptr; m = m->Next()) {
+      const auto first = static_cast<uint32_t>(triangles.size());
+      for (Applicant<TriangleQF>* t = m->item->triangles; t != nullptr; t = t->Next()) {
+        nodes.push_back(t);
+        triangles.push_back(t->item);
+      }
+      meshes.push_back(MeshSpan{m->item, first, static_cast<uint32_t>(triangles.size())});
+    }
+    lattices.push_back(LatticeSpan{l->item, firstMesh, static_cast<uint32_t>(meshes.size())});
+  }
+  for (Entry<TriangleQF>* node = scene.triangles; node != nullptr; node = node->next)
+    registry.push_back(node);
+  // Walk numbers are 32-bit; a scene past that is drawn by the stages in turn.
+  return triangles.size() < UINT32_MAX;
+}
+
+// Pairs each registered triangle with its walk number, through the
+// triangles' visit fields: first every one that either list holds is
+// cleared, then each walked one takes its walk number (a second walk of the
+// same triangle finds a number there already), then each registered one
+// must hold the walk number of that very triangle, not taken by another
+// registration before.
+bool FrameLayoutQF::MatchRegistry() {
+  constexpr uint32_t kNone = UINT32_MAX;
+  const size_t n = triangles.size();
+  if (registry.size() != n) return false;
+  for (TriangleQF* t : triangles) t->visit = kNone;
+  for (Entry<TriangleQF>* node : registry) node->item->visit = kNone;
+  for (size_t j = 0; j < n; ++j) {
+    if (triangles[j]->visit != kNone) return false;
+    triangles[j]->visit = static_cast<uint32_t>(j);
+  }
+  registered.assign(n, 0);
+  registryOrder.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const TriangleQF* t = registry[i]->item;
+    const uint32_t j = t->visit;
+    if (j >= n || triangles[j] != t || registered[j] != 0) return false;
+    registered[j] = 1;
+    registryOrder[i] = j;
+  }
+  return true;
+}
+
+bool FrameLayoutQF::Build(DataQF& scene) {
+  built = true;
+  regular = ReadLists(scene) && MatchRegistry();
+  return regular;
+}
+
+bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order) {
+  const size_t n = registry.size();
+  if (scene.triangles != (n == 0 ? nullptr : registry[0])) return false;
+  for (size_t i = 0; i < n; ++i) {
+    Entry<TriangleQF>* node = registry[i];
+    const Entry<TriangleQF>* after = i + 1 < n ? registry[i + 1] : nullptr;
+    if (node->item != triangles[previous[i]] || node->next != after) {
+      for (size_t k = 0; k < i; ++k) registry[k]->item = triangles[previous[k]];
+      return false;
+    }
+    node->item = triangles[order[i]];
+  }
+  return true;
+}
+
+}  // namespace geometry

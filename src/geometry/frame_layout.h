@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "scene/data.h"
+
+namespace geometry {
+
+// Where a frame finds the scene's triangles without walking its lists to
+// find them: each lattice's meshes, each mesh's triangles in list order
+// (with their list nodes) one after the other, lattice after lattice - the
+// order of the lattices' walk, whose place a triangle's "walk number" is -
+// and the registry's nodes in list order with the walk number of each one's
+// triangle.
+//
+// A frame can use it only when the scene is "regular": every registered
+// triangle is reached exactly once by the lattices' walk and every triangle
+// the walk reaches is registered once. Then each triangle goes through the
+// per-lattice stages once and the screen clip once, so it may go through
+// them all at once, lattice by lattice, and the whole-scene stages may work
+// on walk numbers. A triangle listed twice, shared by two lattices, left
+// out of the registry or registered without a lattice makes a scene that
+// is not regular; its frames take the stages in turn.
+//
+// The lists are the scene's own and anyone may change them between two
+// frames. The layout holds what it last saw and a frame checks it as it
+// goes: the lattices and meshes before it starts (Matches), each mesh's
+// nodes as it reads them (NodeHolds), the registry's as it writes the new
+// order into them (WriteOrder). What no longer holds sends the frame back to
+// the stages in turn, and the next frame builds the layout again.
+class FrameLayoutQF {
+ public:
+  struct MeshSpan {
+    MeshQF* mesh;
+    uint32_t first;  // walk numbers of its triangles: first to end - 1
+    uint32_t end;
+  };
+  struct LatticeSpan {
+    LatticeQF* lattice;
+    uint32_t firstMesh;  // its meshes: firstMesh to endMesh - 1 of meshes
+    uint32_t endMesh;
+  };
+
+  // Whether the scene still has the lattices and meshes of the last Build,
+  // in the same order, each mesh the same first triangle node, and the
+  // registry the same first node.
+  bool Matches(const DataQF& scene) const;
+
+  // Reads the scene's lists and tells whether it is regular. Allocates only
+  // when the scene has grown past every scene built before.
+  bool Build(DataQF& scene);
+  bool Regular() const { return regular; }
+  void Forget() { built = false; }
+  bool Built() const { return built; }
+
+  // Whether the node at walk number j of a mesh whose triangles end before
+  // end is still the one that was there, with the same triangle, followed by
+  // the same node.
+  bool NodeHolds(uint32_t j, uint32_t end) const {
+    const Applicant<TriangleQF>* node = nodes[j];
+    return node->item == triangles[j] && node->next == (j + 1 < end ? nodes[j + 1] : nullptr);
+  }
+
+  // Writes the triangles of walk numbers order[0..n) into the registry's
+  // nodes, checking on the way that each node is still the one that held
+  // the triangle of walk number previous[i]. False, with the registry as it
+  // was, when one is not.
+  bool WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order);
+
+  std::vector<LatticeSpan> lattices;
+  std::vector<MeshSpan> meshes;
+  // By walk number.
+  std::vector<Applicant<TriangleQF>*> nodes;
+  std::vector<TriangleQF*> triangles;
+  // The registry's nodes in list order, and the walk number of the triangle
+  // each held when the layout was built.
+  std::vector<Entry<TriangleQF>*> registry;
+  std::vector<uint32_t> registryOrder;
+
+  size_t Count() const { return triangles.size(); }
+
+ private:
+  bool ReadLists(DataQF& scene);
+  bool MatchRegistry();
+
+  std::vector<uint8_t> registered;  // by walk number, while Build pairs them
+  bool built = false;
+  bool regular = false;
+};
+
+}  // namespace geometry

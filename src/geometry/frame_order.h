@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "geometry/depth_sort.h"
+#include "scene/triangle.h"
+
+namespace geometry {
+
+// A triangle's screen box, as its extents give it.
+struct BoxQF {
+  Coord minX, maxX, minY, maxY;
+};
+
+// The depth order and the overlap pass of a regular scene (FrameLayoutQF)
+// on walk numbers: the registry's order is a list of walk numbers, and each
+// triangle's sort key (DepthSortQF::KeyOf) and box stand at its walk number,
+// where the frame's walk over the lattices wrote them. ZSort and Painters on
+// the list leave the items in the order Sort and Exchange leave the walk
+// numbers: the counting sort is stable as the exchange sort is, and the
+// overlap pass reads the keys, the boxes and the triangles' corners.
+//
+// The buffers grow with the scene and are kept.
+class FrameOrderQF {
+ public:
+  // Room for n triangles; the order starts as given (the registry's).
+  void Start(const uint32_t* registryOrder, size_t n);
+  size_t Count() const { return count; }
+
+  // By walk number, for the walk to fill.
+  uint32_t* Keys() { return keys.data(); }
+  BoxQF* Boxes() { return boxes.data(); }
+
+  // The stable sort by greatest depth, farthest first, from the order the
+  // last frame left.
+  void Sort();
+  // The overlap pass over the sorted order.
+  void Exchange(TriangleQF* const* triangles);
+
+  // The order the last frame left (the registry's), and the new one.
+  const uint32_t* Previous() const { return previous.data(); }
+  const uint32_t* Order() const { return order.data(); }
+  // The new order becomes the one the next frame starts from.
+  void Keep() { previous.swap(order); }
+
+ private:
+  size_t count = 0;
+  std::vector<uint32_t> keys;
+  std::vector<BoxQF> boxes;
+  std::vector<uint32_t> previous;
+  std::vector<uint32_t> order;
+  std::vector<uint32_t> orderKeys;  // the keys in the order's order
+  std::vector<uint32_t> spare;
+  std::vector<uint32_t> spareKeys;
+};
+
+}  // namespace geometry
