@@ -45,29 +45,27 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
 }
 
 // Pairs each registered triangle with its walk number, through the
-// triangles' visit fields: first every one that either list holds is
-// cleared, then each walked one takes its walk number (a second walk of the
-// same triangle finds a number there already), then each registered one
-// must hold the walk number of that very triangle, not taken by another
-// registration before.
+// triangles' visit fields: each walked triangle takes its walk number (the
+// last one, when it is walked twice), and each registered one must hold the
+// walk number of that very triangle, not taken by another registration
+// before. That pairs the n registrations with n distinct walk numbers, so
+// every walk number is taken, which a triangle walked twice would leave
+// one of its numbers not; and a triangle not walked holds no walk number
+// of its own, whatever its visit field held before.
 bool FrameLayoutQF::MatchRegistry() {
-  constexpr uint32_t kNone = UINT32_MAX;
   const size_t n = triangles.size();
   if (registry.size() != n) return false;
-  for (TriangleQF* t : triangles) t->visit = kNone;
-  for (Entry<TriangleQF>* node : registry) node->item->visit = kNone;
-  for (size_t j = 0; j < n; ++j) {
-    if (triangles[j]->visit != kNone) return false;
-    triangles[j]->visit = static_cast<uint32_t>(j);
-  }
+  for (size_t j = 0; j < n; ++j) triangles[j]->visit = static_cast<uint32_t>(j);
   registered.assign(n, 0);
   registryOrder.resize(n);
+  registryItems.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    const TriangleQF* t = registry[i]->item;
+    TriangleQF* t = registry[i]->item;
     const uint32_t j = t->visit;
     if (j >= n || triangles[j] != t || registered[j] != 0) return false;
     registered[j] = 1;
     registryOrder[i] = j;
+    registryItems[i] = t;
   }
   return true;
 }
@@ -84,11 +82,16 @@ bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const ui
   for (size_t i = 0; i < n; ++i) {
     Entry<TriangleQF>* node = registry[i];
     const Entry<TriangleQF>* after = i + 1 < n ? registry[i + 1] : nullptr;
-    if (node->item != triangles[previous[i]] || node->next != after) {
-      for (size_t k = 0; k < i; ++k) registry[k]->item = triangles[previous[k]];
+    if (node->item != registryItems[i] || node->next != after) {
+      for (size_t k = 0; k < i; ++k) {
+        registryItems[k] = triangles[previous[k]];
+        registry[k]->item = registryItems[k];
+      }
       return false;
     }
-    node->item = triangles[order[i]];
+    TriangleQF* t = triangles[order[i]];
+    node->item = t;
+    registryItems[i] = t;
   }
   return true;
 }

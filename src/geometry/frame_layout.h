@@ -79,6 +79,9 @@ class FrameLayoutQF {
   // each held when the layout was built.
   std::vector<Entry<TriangleQF>*> registry;
   std::vector<uint32_t> registryOrder;
+  // What each registry node holds, as the layout found it or the last
+  // WriteOrder left it: the check reads this in step with the nodes.
+  std::vector<TriangleQF*> registryItems;
 
   size_t Count() const { return triangles.size(); }
 

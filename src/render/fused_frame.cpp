@@ -19,6 +19,7 @@
 //     overlap pass exchanges neighbours whatever they face and the next
 //     frame's order starts from this one's.
 #include <algorithm>
+#include <typeinfo>
 
 #include "geometry/depth_order.h"
 #include "geometry/near_clip.h"
@@ -43,6 +44,44 @@ void Cover(MeshQF::CoveredQF& covered, const TriangleQF& t) {
   covered.top = std::min(covered.top, t.minY);
   covered.right = std::max(covered.right, t.maxX);
   covered.bottom = std::max(covered.bottom, t.maxY);
+}
+
+// Whether the lattice and its meshes morph as LatticeQF and MeshQF do, and
+// not as some class made from them that does more.
+bool MorphsPlainly(LatticeQF& lattice) {
+  if (typeid(lattice) != typeid(LatticeQF)) return false;
+  for (Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next()) {
+    if (typeid(*mesh->item) != typeid(MeshQF)) return false;
+  }
+  return true;
+}
+
+// The lattice's Morph and Unimatrix with one walk over each mesh's vertices
+// for the two. Morph rebuilds the lattice's matrix and origin and then each
+// mesh's in list order, transforming its vertices on the way; no matrix or
+// origin reads a vertex, so the matrices may all come first. Then each
+// vertex's transformed position (the mesh's matrix on its model position)
+// and its camera position (the mesh origin's plus that) are written
+// together: a vertex listed in two meshes ends with the last one's, as it
+// does when all the transforms precede all the placements.
+void MorphAndPlace(LatticeQF& lattice) {
+  lattice.MorphQF::Morph();
+  for (Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
+    mesh->item->MorphQF::Morph();
+  for (Frame<MeshQF>* node = lattice.meshes; node != nullptr; node = node->Next()) {
+    const MeshQF& mesh = *node->item;
+    const VertexQF& o = *mesh.origin;
+    for (Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
+      VertexQF& p = *v->item;
+      const Coord x = p.mx, y = p.my, z = p.mz;
+      p.tx = TransformComponent(mesh.matrix, x, y, z, 0);
+      p.ty = TransformComponent(mesh.matrix, x, y, z, 1);
+      p.tz = TransformComponent(mesh.matrix, x, y, z, 2);
+      p.wx = Add16(o.wx, p.tx);
+      p.wy = Add16(o.wy, p.ty);
+      p.wz = Add16(o.wz, p.tz);
+    }
+  }
 }
 
 }  // namespace
@@ -72,8 +111,12 @@ RenderQF::Fused RenderQF::FusedFrame() {
   VertexQF scratch[geometry::kScratchSize];
   for (const geometry::FrameLayoutQF::LatticeSpan& span : layout.lattices) {
     LatticeQF* lattice = span.lattice;
-    lattice->Morph();
-    Unimatrix(lattice);
+    if (MorphsPlainly(*lattice)) {
+      MorphAndPlace(*lattice);
+    } else {
+      lattice->Morph();
+      Unimatrix(lattice);
+    }
     StageDone(Stage::kTransform);
     for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
       const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
