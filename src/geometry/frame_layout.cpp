@@ -76,10 +76,19 @@ bool FrameLayoutQF::Build(DataQF& scene) {
   return regular;
 }
 
-bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order) {
+bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order,
+                               const uint8_t* flags, uint8_t mark, TriangleQF** drawn, size_t* listed) {
+  // The walk number's triangle and flag, asked for ahead: both lie anywhere.
+  constexpr size_t kAhead = 16;
   const size_t n = registry.size();
+  size_t count = 0;
+  *listed = 0;
   if (scene.triangles != (n == 0 ? nullptr : registry[0])) return false;
   for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      __builtin_prefetch(&triangles[order[i + kAhead]]);
+      __builtin_prefetch(&flags[order[i + kAhead]]);
+    }
     Entry<TriangleQF>* node = registry[i];
     const Entry<TriangleQF>* after = i + 1 < n ? registry[i + 1] : nullptr;
     if (node->item != registryItems[i] || node->next != after) {
@@ -92,7 +101,10 @@ bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const ui
     TriangleQF* t = triangles[order[i]];
     node->item = t;
     registryItems[i] = t;
+    drawn[count] = t;
+    count += (flags[order[i]] & mark) != 0 ? 1 : 0;
   }
+  *listed = count;
   return true;
 }
 

@@ -67,8 +67,11 @@ class FrameLayoutQF {
   // Writes the triangles of walk numbers order[0..n) into the registry's
   // nodes, checking on the way that each node is still the one that held
   // the triangle of walk number previous[i]. False, with the registry as it
-  // was, when one is not.
-  bool WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order);
+  // was, when one is not. On the way it lists, in the new order, the
+  // triangles whose walk number's flag has a bit of mark: drawn must have
+  // room for all of them; their count is returned in listed.
+  bool WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order, const uint8_t* flags,
+                  uint8_t mark, TriangleQF** drawn, size_t* listed);
 
   std::vector<LatticeSpan> lattices;
   std::vector<MeshSpan> meshes;

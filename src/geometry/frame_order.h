@@ -30,9 +30,19 @@ class FrameOrderQF {
   void Start(const uint32_t* registryOrder, size_t n);
   size_t Count() const { return count; }
 
+  // What the walk tells of a triangle besides its key and box: whether it
+  // draws anything, and whether it has no plane the overlap pass can test
+  // against (fewer than three corners, or three on one line, whose plane
+  // values are all 0). Of a pair with either, Inside or Outside holds: such
+  // a pair is never exchanged, and its corners need not be read.
+  static constexpr uint8_t kDraws = 1;
+  static constexpr uint8_t kPlaneless = 2;
+  static uint8_t PlaneFlag(const TriangleQF& triangle);
+
   // By walk number, for the walk to fill.
   uint32_t* Keys() { return keys.data(); }
   BoxQF* Boxes() { return boxes.data(); }
+  uint8_t* Flags() { return flags.data(); }
 
   // The stable sort by greatest depth, farthest first, from the order the
   // last frame left.
@@ -50,6 +60,7 @@ class FrameOrderQF {
   size_t count = 0;
   std::vector<uint32_t> keys;
   std::vector<BoxQF> boxes;
+  std::vector<uint8_t> flags;
   std::vector<uint32_t> previous;
   std::vector<uint32_t> order;
   std::vector<uint32_t> orderKeys;  // the keys in the order's order

@@ -84,6 +84,77 @@ void MorphAndPlace(LatticeQF& lattice) {
   }
 }
 
+// A camera-space coordinate's screen column or row, as ProjectCoordinate
+// gives it for a depth of kNearPlane or more. The quotient is taken in double
+// precision: for |n| < 2^31 and 0 < z < 2^15 the rounded quotient lies
+// closer to n / z than 1 / z, the least distance of n / z from a whole number
+// it is not, so truncating it gives C's quotient.
+inline Coord ProjectInFront(Coord c, Coord z, Coord half, int32_t focal) {
+  const int32_t n = static_cast<int32_t>(c) * focal;
+  const auto q = static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(z)) + half;
+  return static_cast<Coord>(std::clamp<int32_t>(q, INT16_MIN, INT16_MAX));
+}
+
+// What a frame's walk sees of the surface.
+struct ScreenQF {
+  Coord halfWidth, halfHeight;
+  int32_t focal;
+  Coord right, bottom;  // the clip window's last column and row
+  bool window;          // whether they are width - 1 and height - 1 (no wrap)
+};
+
+// How far PassInFront took a triangle.
+enum class Passed {
+  kNot,        // not at all: a triangle for the stages one by one
+  kProjected,  // clipped against the near plane and projected
+  kMeasured,   // that, passed over by the screen clip, and its extents taken
+};
+
+// The near clip and the projection of one triangle, as ZClipTriangle and
+// ProjectTriangle leave it, for the common case, three corners all in front
+// of the near plane: the clip polygon is the corners in order, each with its
+// texture point's coordinates when textured (0 for a point the texture
+// lacks), projected. When all three then lie in the clip window, which the
+// screen clip passes over, their extents too (ExtentsOf).
+inline Passed PassInFront(TriangleQF& t, const ScreenQF& screen) {
+  if (t.vertexCount != 3) return Passed::kNot;
+  const VertexQF* corners[3] = {t.vertices[0], t.vertices[1], t.vertices[2]};
+  for (const VertexQF* v : corners) {
+    if (v->wz < geometry::kNearPlane) return Passed::kNot;
+  }
+  Coord x[3], y[3], z[3];
+  for (int k = 0; k < 3; ++k) {
+    const VertexQF& v = *corners[k];
+    x[k] = ProjectInFront(v.wx, v.wz, screen.halfWidth, screen.focal);
+    y[k] = ProjectInFront(v.wy, v.wz, screen.halfHeight, screen.focal);
+    z[k] = v.wz;
+    VertexQF& out = t.clip[k];
+    out.x = x[k];
+    out.y = y[k];
+    out.z = z[k];
+  }
+  if (IsTextured(t)) {
+    const TextureQF& texture = *t.texture;
+    for (int k = 0; k < 3; ++k) {
+      const bool has = k < texture.pointCount;
+      t.clip[k].tx = has ? texture.points[k]->sx : Coord{0};
+      t.clip[k].ty = has ? texture.points[k]->sy : Coord{0};
+    }
+  }
+  t.clipCount = 3;
+  bool inside = screen.window;
+  for (int k = 0; k < 3; ++k)
+    inside = inside && x[k] >= 0 && x[k] <= screen.right && y[k] >= 0 && y[k] <= screen.bottom;
+  if (!inside) return Passed::kProjected;
+  t.minX = std::min({x[0], x[1], x[2]});
+  t.maxX = std::max({x[0], x[1], x[2]});
+  t.minY = std::min({y[0], y[1], y[2]});
+  t.maxY = std::max({y[0], y[1], y[2]});
+  t.minZ = std::min({z[0], z[1], z[2]});
+  t.maxZ = std::max({z[0], z[1], z[2]});
+  return Passed::kMeasured;
+}
+
 }  // namespace
 
 bool RenderQF::Draws(const TriangleQF& t) {
@@ -99,16 +170,20 @@ RenderQF::Fused RenderQF::FusedFrame() {
   if (!layout.Matches(*this)) {
     if (!layout.Build(*this)) return Fused::kNotFused;
     frameOrder.Start(layout.registryOrder.data(), layout.Count());
-    if (draws.size() < layout.Count()) draws.resize(layout.Count());
   }
   if (!layout.Regular()) return Fused::kNotFused;
 
   TriangleQF* const* all = layout.triangles.data();
   uint32_t* keys = frameOrder.Keys();
+  uint8_t* flags = frameOrder.Flags();
   geometry::BoxQF* boxes = frameOrder.Boxes();
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   VertexQF scratch[geometry::kScratchSize];
+  const int32_t right = static_cast<int32_t>(width) - 1;
+  const int32_t bottom = static_cast<int32_t>(height) - 1;
+  const ScreenQF screen{halfWidth,    halfHeight,    focalLength,
+                        Low16(right), Low16(bottom), Low16(right) == right && Low16(bottom) == bottom};
   for (const geometry::FrameLayoutQF::LatticeSpan& span : layout.lattices) {
     LatticeQF* lattice = span.lattice;
     if (MorphsPlainly(*lattice)) {
@@ -122,10 +197,13 @@ RenderQF::Fused RenderQF::FusedFrame() {
       const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
       MeshQF::CoveredQF covered;
       for (uint32_t j = mesh.first; j < mesh.end; ++j) {
-        if (j + kAhead < mesh.end) {
-          geometry::PrefetchHead(all[j + kAhead]);
-          __builtin_prefetch(layout.nodes[j + kAhead]);
+        // The record and its node two steps ahead, the corners the record
+        // names one step ahead.
+        if (j + 2 * kAhead < mesh.end) {
+          geometry::PrefetchHead(all[j + 2 * kAhead]);
+          __builtin_prefetch(layout.nodes[j + 2 * kAhead]);
         }
+        if (j + kAhead < mesh.end) geometry::PrefetchCorners(all[j + kAhead]);
         // A list changed since the layout was made: the stages in turn
         // make this frame again from the start, and the next one builds
         // the layout anew.
@@ -134,13 +212,19 @@ RenderQF::Fused RenderQF::FusedFrame() {
           return Fused::kNotFused;
         }
         TriangleQF& t = *all[j];
-        geometry::ZClipTriangle(&t);
-        geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength);
-        geometry::XYClipFast(&t, width, height, scratch);
-        geometry::ExtentsOf(t);
+        const Passed passed = PassInFront(t, screen);
+        if (passed == Passed::kNot) {
+          geometry::ZClipTriangle(&t);
+          geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength);
+        }
+        if (passed != Passed::kMeasured) {
+          geometry::XYClipFast(&t, width, height, scratch);
+          geometry::ExtentsOf(t);
+        }
         keys[j] = geometry::DepthSortQF::KeyOf(t);
         boxes[j] = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
-        draws[j] = Draws(t) ? 1 : 0;
+        flags[j] = static_cast<uint8_t>((Draws(t) ? geometry::FrameOrderQF::kDraws : 0) |
+                                        geometry::FrameOrderQF::PlaneFlag(t));
         if (t.clipCount > 0) Cover(covered, t);
       }
       // Known only once the frame is done (below).
@@ -161,7 +245,10 @@ RenderQF::Fused RenderQF::FusedFrame() {
   frameOrder.Exchange(all);
   // The registry takes the new order; a registry changed since the layout
   // was made sends the frame to the stages in turn, which make it again.
-  if (!layout.WriteOrder(*this, frameOrder.Previous(), frameOrder.Order())) {
+  if (drawOrder.size() < frameOrder.Count()) drawOrder.resize(frameOrder.Count());
+  size_t drawn = 0;
+  if (!layout.WriteOrder(*this, frameOrder.Previous(), frameOrder.Order(), flags,
+                         geometry::FrameOrderQF::kDraws, drawOrder.data(), &drawn)) {
     layout.Forget();
     ForgetCovered();
     return Fused::kNotFused;
@@ -171,13 +258,10 @@ RenderQF::Fused RenderQF::FusedFrame() {
   for (const geometry::FrameLayoutQF::MeshSpan& mesh : layout.meshes) mesh.mesh->covered.known = true;
   if (StopAsked()) return Fused::kStopped;
 
-  const uint32_t* order = frameOrder.Previous();  // the one just kept
-  const size_t n = frameOrder.Count();
   const RowsQF rows{0, height};
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n && draws[order[i + kAhead]] != 0) geometry::PrefetchHead(all[order[i + kAhead]]);
-    const uint32_t j = order[i];
-    if (draws[j] != 0) Rasterise(all[j], rows);
+  for (size_t i = 0; i < drawn; ++i) {
+    if (i + kAhead < drawn) geometry::PrefetchClip(drawOrder[i + kAhead]);
+    Rasterise(drawOrder[i], rows);
   }
   lastBands = 1;
   StageDone(Stage::kDraw);

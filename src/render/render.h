@@ -153,7 +153,7 @@ class RenderQF : public FileQF, public BView {
 
   geometry::FrameLayoutQF layout;
   geometry::FrameOrderQF frameOrder;
-  std::vector<uint8_t> draws;  // by walk number: whether the triangle draws
+  std::vector<TriangleQF*> drawOrder;  // the triangles a fused frame draws, in order
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
   bool (*stopCheck)() = nullptr;
