@@ -17,6 +17,17 @@ inline constexpr int32_t kMaxFocalLength = 32767;
 // result is saturated to the 16-bit range. Depth 0 skips the divide.
 Coord ProjectCoordinate(Coord c, Coord z, Coord half, int32_t focal = kFocalLength);
 
+// ProjectCoordinate's result for a depth of kNearPlane or more, the quotient
+// taken in double precision, which a processor divides faster. For
+// |n| < 2^31 and 0 < z < 2^15 the rounded quotient lies closer to n / z than
+// 1 / z, the least distance of n / z from a whole number other than itself,
+// so truncating it gives the integer quotient.
+inline Coord ProjectInFront(Coord c, Coord z, Coord half, int32_t focal) {
+  const int32_t n = static_cast<int32_t>(c) * focal;
+  const int32_t q = static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(z)) + half;
+  return static_cast<Coord>(q < INT16_MIN ? INT16_MIN : q > INT16_MAX ? INT16_MAX : q);
+}
+
 // Projects the lattice's origin, each mesh's origin, and the clip polygons of
 // the meshes' triangles to screen coordinates on a surface whose last column
 // and row are width and height.

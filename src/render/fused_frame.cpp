@@ -84,17 +84,6 @@ void MorphAndPlace(LatticeQF& lattice) {
   }
 }
 
-// A camera-space coordinate's screen column or row, as ProjectCoordinate
-// gives it for a depth of kNearPlane or more. The quotient is taken in double
-// precision: for |n| < 2^31 and 0 < z < 2^15 the rounded quotient lies
-// closer to n / z than 1 / z, the least distance of n / z from a whole number
-// it is not, so truncating it gives C's quotient.
-inline Coord ProjectInFront(Coord c, Coord z, Coord half, int32_t focal) {
-  const int32_t n = static_cast<int32_t>(c) * focal;
-  const auto q = static_cast<int32_t>(static_cast<double>(n) / static_cast<double>(z)) + half;
-  return static_cast<Coord>(std::clamp<int32_t>(q, INT16_MIN, INT16_MAX));
-}
-
 // What a frame's walk sees of the surface.
 struct ScreenQF {
   Coord halfWidth, halfHeight;
@@ -125,8 +114,8 @@ inline Passed PassInFront(TriangleQF& t, const ScreenQF& screen) {
   Coord x[3], y[3], z[3];
   for (int k = 0; k < 3; ++k) {
     const VertexQF& v = *corners[k];
-    x[k] = ProjectInFront(v.wx, v.wz, screen.halfWidth, screen.focal);
-    y[k] = ProjectInFront(v.wy, v.wz, screen.halfHeight, screen.focal);
+    x[k] = geometry::ProjectInFront(v.wx, v.wz, screen.halfWidth, screen.focal);
+    y[k] = geometry::ProjectInFront(v.wy, v.wz, screen.halfHeight, screen.focal);
     z[k] = v.wz;
     VertexQF& out = t.clip[k];
     out.x = x[k];
