@@ -76,36 +76,48 @@ bool FrameLayoutQF::Build(DataQF& scene) {
   return regular;
 }
 
-bool FrameLayoutQF::WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order,
-                               const uint8_t* flags, uint8_t mark, TriangleQF** drawn, size_t* listed) {
-  // The walk number's triangle and flag, asked for ahead: both lie anywhere.
+bool FrameLayoutQF::WriteOrder(size_t begin, size_t end, const uint32_t* order, const uint8_t* flags,
+                               const BoxQF* boxes, uint8_t mark, TriangleQF** drawn, BoxQF* drawnBoxes,
+                               uint8_t* drawnFlags, Written* written) {
+  // The walk number's triangle, flag and box, asked for ahead: they lie
+  // anywhere.
   constexpr size_t kAhead = 16;
   const size_t n = registry.size();
-  size_t count = 0;
-  *listed = 0;
-  if (scene.triangles != (n == 0 ? nullptr : registry[0])) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + kAhead < n) {
-      __builtin_prefetch(&triangles[order[i + kAhead]]);
-      __builtin_prefetch(&flags[order[i + kAhead]]);
+  size_t listed = begin;
+  for (size_t i = begin; i < end; ++i) {
+    if (i + kAhead < end) {
+      const uint32_t ahead = order[i + kAhead];
+      __builtin_prefetch(&triangles[ahead]);
+      __builtin_prefetch(&flags[ahead]);
+      __builtin_prefetch(&boxes[ahead]);
     }
     Entry<TriangleQF>* node = registry[i];
     const Entry<TriangleQF>* after = i + 1 < n ? registry[i + 1] : nullptr;
     if (node->item != registryItems[i] || node->next != after) {
-      for (size_t k = 0; k < i; ++k) {
-        registryItems[k] = triangles[previous[k]];
-        registry[k]->item = registryItems[k];
-      }
+      written->written = i - begin;
+      written->listed = listed - begin;
       return false;
     }
-    TriangleQF* t = triangles[order[i]];
+    const uint32_t j = order[i];
+    TriangleQF* t = triangles[j];
     node->item = t;
     registryItems[i] = t;
-    drawn[count] = t;
-    count += (flags[order[i]] & mark) != 0 ? 1 : 0;
+    const uint8_t flag = flags[j];
+    drawn[listed] = t;
+    drawnBoxes[listed] = boxes[j];
+    drawnFlags[listed] = flag;
+    listed += (flag & mark) != 0 ? 1 : 0;
   }
-  *listed = count;
+  written->written = end - begin;
+  written->listed = listed - begin;
   return true;
+}
+
+void FrameLayoutQF::RestoreOrder(size_t begin, size_t count, const uint32_t* previous) {
+  for (size_t i = begin; i < begin + count; ++i) {
+    registryItems[i] = triangles[previous[i]];
+    registry[i]->item = registryItems[i];
+  }
 }
 
 }  // namespace geometry

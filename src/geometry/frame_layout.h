@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/frame_order.h"
 #include "scene/data.h"
 
 namespace geometry {
@@ -64,14 +65,29 @@ class FrameLayoutQF {
     return node->item == triangles[j] && node->next == (j + 1 < end ? nodes[j + 1] : nullptr);
   }
 
-  // Writes the triangles of walk numbers order[0..n) into the registry's
-  // nodes, checking on the way that each node is still the one that held
-  // the triangle of walk number previous[i]. False, with the registry as it
-  // was, when one is not. On the way it lists, in the new order, the
-  // triangles whose walk number's flag has a bit of mark: drawn must have
-  // room for all of them; their count is returned in listed.
-  bool WriteOrder(DataQF& scene, const uint32_t* previous, const uint32_t* order, const uint8_t* flags,
-                  uint8_t mark, TriangleQF** drawn, size_t* listed);
+  // Writes the triangles of walk numbers order[begin..end) into the
+  // registry's nodes, checking on the way that each node is still the one
+  // that held what the last WriteOrder (or Build) wrote there, followed by
+  // the same node. On the way it lists, in the new order from drawn[begin]
+  // on, the triangles whose walk number's flag has a bit of mark, with
+  // their boxes and flags in drawnBoxes and drawnFlags, and returns how many
+  // in listed. False when a
+  // node is not as it was, after which written tells how many nodes from
+  // begin on were written; RestoreOrder puts them back. The registry's head
+  // is checked apart (HeadHolds). Stretches that do not overlap may be
+  // written at once by several threads.
+  struct Written {
+    size_t listed = 0;
+    size_t written = 0;
+  };
+  bool HeadHolds(const DataQF& scene) const {
+    return scene.triangles == (registry.empty() ? nullptr : registry.front());
+  }
+  bool WriteOrder(size_t begin, size_t end, const uint32_t* order, const uint8_t* flags, const BoxQF* boxes,
+                  uint8_t mark, TriangleQF** drawn, BoxQF* drawnBoxes, uint8_t* drawnFlags, Written* written);
+  // Puts back what WriteOrder wrote from begin on, the last order being
+  // previous.
+  void RestoreOrder(size_t begin, size_t count, const uint32_t* previous);
 
   std::vector<LatticeSpan> lattices;
   std::vector<MeshSpan> meshes;

@@ -15,21 +15,15 @@ namespace {
 // at one depth.
 constexpr size_t kAhead = 8;
 
-// One stable pass on the byte of the rank at shift.
-void Scatter(const uint32_t* fromOrder, const uint32_t* fromKeys, size_t n, int shift,
-             std::array<uint32_t, 256>& counts, uint32_t* toOrder, uint32_t* toKeys) {
-  uint32_t sum = 0;
-  for (uint32_t& c : counts) {
-    const uint32_t here = c;
-    c = sum;
-    sum += here;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t key = fromKeys[i];
-    const uint32_t slot = counts[(key >> shift) & 0xFF]++;
-    toOrder[slot] = fromOrder[i];
-    toKeys[slot] = key;
-  }
+// Stretch part of parts of n items: [first, second).
+std::pair<size_t, size_t> Stretch(int part, int parts, size_t n) {
+  return {n * static_cast<size_t>(part) / static_cast<size_t>(parts),
+          n * static_cast<size_t>(part + 1) / static_cast<size_t>(parts)};
+}
+
+// The byte of a key's rank that a pass sorts on.
+inline uint32_t Digit(uint32_t key, int shift) {
+  return (key >> shift) & 0xFF;
 }
 
 bool BoxesOverlap(const BoxQF& a, const BoxQF& b) {
@@ -54,6 +48,7 @@ uint8_t FrameOrderQF::PlaneFlag(const TriangleQF& t) {
 
 void FrameOrderQF::Start(const uint32_t* registryOrder, size_t n) {
   count = n;
+  partCounts.resize(kMaxParts);
   if (keys.size() < n) {
     keys.resize(n);
     boxes.resize(n);
@@ -68,29 +63,119 @@ void FrameOrderQF::Start(const uint32_t* registryOrder, size_t n) {
 }
 
 void FrameOrderQF::Sort() {
-  std::array<uint32_t, 256> low{};
-  std::array<uint32_t, 256> high{};
+  SortCount(0, 1);
+  if (!SortPlan(1)) return;
+  SortScatter(0, 1);
+  SortCountHigh(0, 1);
+  SortPlanHigh(1);
+  SortScatterHigh(0, 1);
+}
+
+// Gathers the keys in the last order and counts the low byte of each rank.
+void FrameOrderQF::SortCount(int part, int parts) {
+  std::array<uint32_t, 256>& counts = partCounts[static_cast<size_t>(part)];
+  counts.fill(0);
+  const auto [begin, end] = Stretch(part, parts, count);
   bool ordered = true;
-  uint32_t last = 0;
-  for (size_t i = 0; i < count; ++i) {
+  uint32_t last = begin > 0 ? keys[previous[begin - 1]] >> 16 : 0;
+  for (size_t i = begin; i < end; ++i) {
     const uint32_t j = previous[i];
     const uint32_t key = keys[j];
     const uint32_t rank = key >> 16;
     ordered = ordered && rank >= last;
     last = rank;
-    ++low[rank & 0xFF];
-    ++high[rank >> 8];
+    ++counts[Digit(key, 16)];
     order[i] = j;
     orderKeys[i] = key;
   }
-  // Already in order (a still scene): the exchange sort would exchange
-  // nothing either.
-  if (ordered) return;
-  Scatter(order.data(), orderKeys.data(), count, 16, low, spare.data(), spareKeys.data());
-  Scatter(spare.data(), spareKeys.data(), count, 24, high, order.data(), orderKeys.data());
+  partOrdered[static_cast<size_t>(part)] = ordered ? 1 : 0;
+}
+
+namespace {
+
+// Turns each part's counts of a byte into where its first item of that byte
+// goes: after every item of a lower byte, and after the items of the same
+// byte in the parts before it.
+void Plan(std::vector<std::array<uint32_t, 256>>& counts, int parts) {
+  uint32_t sum = 0;
+  for (int digit = 0; digit < 256; ++digit) {
+    for (int part = 0; part < parts; ++part) {
+      uint32_t& c = counts[static_cast<size_t>(part)][static_cast<size_t>(digit)];
+      const uint32_t here = c;
+      c = sum;
+      sum += here;
+    }
+  }
+}
+
+void ScatterStretch(const uint32_t* fromOrder, const uint32_t* fromKeys, size_t begin, size_t end, int shift,
+                    std::array<uint32_t, 256>& slots, uint32_t* toOrder, uint32_t* toKeys) {
+  for (size_t i = begin; i < end; ++i) {
+    const uint32_t key = fromKeys[i];
+    const uint32_t slot = slots[Digit(key, shift)]++;
+    toOrder[slot] = fromOrder[i];
+    toKeys[slot] = key;
+  }
+}
+
+}  // namespace
+
+// Already in order (a still scene): the exchange sort would exchange
+// nothing either.
+bool FrameOrderQF::SortPlan(int parts) {
+  bool ordered = true;
+  for (int part = 0; part < parts; ++part) ordered = ordered && partOrdered[static_cast<size_t>(part)] != 0;
+  if (ordered) return false;
+  Plan(partCounts, parts);
+  return true;
+}
+
+void FrameOrderQF::SortScatter(int part, int parts) {
+  const auto [begin, end] = Stretch(part, parts, count);
+  ScatterStretch(order.data(), orderKeys.data(), begin, end, 16, partCounts[static_cast<size_t>(part)],
+                 spare.data(), spareKeys.data());
+}
+
+void FrameOrderQF::SortCountHigh(int part, int parts) {
+  std::array<uint32_t, 256>& counts = partCounts[static_cast<size_t>(part)];
+  counts.fill(0);
+  const auto [begin, end] = Stretch(part, parts, count);
+  for (size_t i = begin; i < end; ++i) ++counts[Digit(spareKeys[i], 24)];
+}
+
+void FrameOrderQF::SortPlanHigh(int parts) {
+  Plan(partCounts, parts);
+}
+
+void FrameOrderQF::SortScatterHigh(int part, int parts) {
+  const auto [begin, end] = Stretch(part, parts, count);
+  ScatterStretch(spare.data(), spareKeys.data(), begin, end, 24, partCounts[static_cast<size_t>(part)],
+                 order.data(), orderKeys.data());
 }
 
 void FrameOrderQF::Exchange(TriangleQF* const* triangles) {
+  ExchangeRange(triangles, 0, count);
+}
+
+void FrameOrderQF::ExchangePlan(int parts) {
+  // Each stretch's start moved on to the next place where the greatest
+  // depth changes (or the order's end).
+  for (int part = 0; part <= parts; ++part) {
+    size_t i = Stretch(part, parts, count).first;
+    if (part == parts) i = count;
+    while (i > 0 && i < count && (orderKeys[i - 1] >> 16) == (orderKeys[i] >> 16)) ++i;
+    exchangeStarts[static_cast<size_t>(part)] = i;
+  }
+}
+
+void FrameOrderQF::Exchange(TriangleQF* const* triangles, int part) {
+  const size_t begin = exchangeStarts[static_cast<size_t>(part)];
+  const size_t end = exchangeStarts[static_cast<size_t>(part) + 1];
+  if (begin < end) ExchangeRange(triangles, begin, end);
+}
+
+// The overlap pass over the pairs within [begin, end).
+void FrameOrderQF::ExchangeRange(TriangleQF* const* triangles, size_t begin, size_t end) {
   const auto tie = [this](size_t i) {
     return DepthSortQF::MaxZOf(orderKeys[i]) == DepthSortQF::MinZOf(orderKeys[i + 1]);
   };
@@ -102,18 +187,18 @@ void FrameOrderQF::Exchange(TriangleQF* const* triangles) {
     const uint32_t a = order[i], b = order[i + 1];
     return tie(i) && ((flags[a] | flags[b]) & kPlaneless) == 0 && BoxesOverlap(boxes[a], boxes[b]);
   };
-  for (size_t i = 0; i + 1 < count; ++i) {
-    if (i + 3 * kAhead + 1 < count && tie(i + 3 * kAhead)) {
+  for (size_t i = begin; i + 1 < end; ++i) {
+    if (i + 3 * kAhead + 1 < end && tie(i + 3 * kAhead)) {
       for (const uint32_t j : {order[i + 3 * kAhead], order[i + 3 * kAhead + 1]}) {
         __builtin_prefetch(&boxes[j]);
         __builtin_prefetch(&flags[j]);
       }
     }
-    if (i + 2 * kAhead + 1 < count && overlapAt(i + 2 * kAhead)) {
+    if (i + 2 * kAhead + 1 < end && overlapAt(i + 2 * kAhead)) {
       PrefetchCornerPointers(triangles[order[i + 2 * kAhead]]);
       PrefetchCornerPointers(triangles[order[i + 2 * kAhead + 1]]);
     }
-    if (i + kAhead + 1 < count && overlapAt(i + kAhead)) {
+    if (i + kAhead + 1 < end && overlapAt(i + kAhead)) {
       PrefetchCorners(triangles[order[i + kAhead]]);
       PrefetchCorners(triangles[order[i + kAhead + 1]]);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,6 +38,8 @@ class FrameOrderQF {
   // a pair is never exchanged, and its corners need not be read.
   static constexpr uint8_t kDraws = 1;
   static constexpr uint8_t kPlaneless = 2;
+  // The bits from here up are the walk's own, carried to the draw list.
+  static constexpr int kOwnShift = 2;
   static uint8_t PlaneFlag(const TriangleQF& triangle);
 
   // By walk number, for the walk to fill.
@@ -49,6 +52,29 @@ class FrameOrderQF {
   void Sort();
   // The overlap pass over the sorted order.
   void Exchange(TriangleQF* const* triangles);
+
+  // The same in parts, for threads: part p of parts works on the p-th of
+  // that many equal stretches of the order. The sort is two stable passes,
+  // each counted (SortCount, SortCountHigh), summed across the parts
+  // (SortPlan, SortPlanHigh) and scattered (SortScatter, SortScatterHigh),
+  // every part of a step done before the next step starts; SortPlan tells
+  // whether there is anything to scatter. The overlap pass (ExchangePlan,
+  // then Exchange of every part) is cut where the
+  // greatest depth changes: an exchange needs a pair whose later triangle
+  // lies at the earlier one's greatest depth, and whatever the pass has
+  // carried to a place has a greatest depth at least that of the triangle
+  // the sort put there, so no exchange crosses such a place, and each
+  // stretch between two of them is passed over alone as the whole pass
+  // would. Parts at most kMaxParts.
+  static constexpr int kMaxParts = 64;
+  void SortCount(int part, int parts);
+  bool SortPlan(int parts);
+  void SortScatter(int part, int parts);
+  void SortCountHigh(int part, int parts);
+  void SortPlanHigh(int parts);
+  void SortScatterHigh(int part, int parts);
+  void ExchangePlan(int parts);
+  void Exchange(TriangleQF* const* triangles, int part);
 
   // The order the last frame left (the registry's), and the new one.
   const uint32_t* Previous() const { return previous.data(); }
@@ -66,6 +92,13 @@ class FrameOrderQF {
   std::vector<uint32_t> orderKeys;  // the keys in the order's order
   std::vector<uint32_t> spare;
   std::vector<uint32_t> spareKeys;
+  // Each part's counts of the byte a pass sorts on, then where its first
+  // item of each byte goes; whether its stretch was in order.
+  std::vector<std::array<uint32_t, 256>> partCounts;
+  std::array<uint8_t, kMaxParts> partOrdered{};
+  std::array<size_t, kMaxParts + 1> exchangeStarts{};
+
+  void ExchangeRange(TriangleQF* const* triangles, size_t begin, size_t end);
 };
 
 }  // namespace geometry

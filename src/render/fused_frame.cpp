@@ -19,6 +19,8 @@
 //     overlap pass exchanges neighbours whatever they face and the next
 //     frame's order starts from this one's.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <typeinfo>
 
 #include "geometry/depth_order.h"
@@ -33,6 +35,19 @@ namespace {
 
 // How many walk numbers ahead the walks ask for a triangle's record.
 constexpr uint32_t kAhead = 6;
+
+// Widens a covered rectangle by another.
+void Join(MeshQF::CoveredQF& covered, const MeshQF::CoveredQF& other) {
+  if (!other.any) return;
+  if (!covered.any) {
+    covered = other;
+    return;
+  }
+  covered.left = std::min(covered.left, other.left);
+  covered.top = std::min(covered.top, other.top);
+  covered.right = std::max(covered.right, other.right);
+  covered.bottom = std::max(covered.bottom, other.bottom);
+}
 
 // Widens a covered rectangle by a triangle's box.
 void Cover(MeshQF::CoveredQF& covered, const TriangleQF& t) {
@@ -154,14 +169,12 @@ bool RenderQF::Draws(const TriangleQF& t) {
   return mode == TextureQF::kWireframe || mode == TextureQF::kPolygon;
 }
 
-RenderQF::Fused RenderQF::FusedFrame() {
-  if (pool.Size() > 1) return Fused::kNotFused;
-  if (!layout.Matches(*this)) {
-    if (!layout.Build(*this)) return Fused::kNotFused;
-    frameOrder.Start(layout.registryOrder.data(), layout.Count());
-  }
-  if (!layout.Regular()) return Fused::kNotFused;
-
+// The walk over walk numbers [begin, end) of a lattice: every triangle's
+// per-triangle stages, its key, box and flags, and each mesh's covered
+// rectangle over those triangles into covered (one for each of the
+// lattice's meshes). False when a list node is not as the layout holds it.
+bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, uint32_t begin, uint32_t end,
+                             MeshQF::CoveredQF* covered) {
   TriangleQF* const* all = layout.triangles.data();
   uint32_t* keys = frameOrder.Keys();
   uint8_t* flags = frameOrder.Flags();
@@ -173,6 +186,59 @@ RenderQF::Fused RenderQF::FusedFrame() {
   const int32_t bottom = static_cast<int32_t>(height) - 1;
   const ScreenQF screen{halfWidth,    halfHeight,    focalLength,
                         Low16(right), Low16(bottom), Low16(right) == right && Low16(bottom) == bottom};
+  for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
+    const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
+    const uint32_t first = std::max(begin, mesh.first);
+    const uint32_t last = std::min(end, mesh.end);
+    MeshQF::CoveredQF& box = covered[m - span.firstMesh];
+    for (uint32_t j = first; j < last; ++j) {
+      // The record and its node two steps ahead, the corners the record
+      // names one step ahead.
+      if (j + 2 * kAhead < last) {
+        geometry::PrefetchHead(all[j + 2 * kAhead]);
+        __builtin_prefetch(layout.nodes[j + 2 * kAhead]);
+      }
+      if (j + kAhead < last) geometry::PrefetchCorners(all[j + kAhead]);
+      if (!layout.NodeHolds(j, mesh.end)) return false;
+      TriangleQF& t = *all[j];
+      const Passed passed = PassInFront(t, screen);
+      if (passed == Passed::kNot) {
+        geometry::ZClipTriangle(&t);
+        geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength);
+      }
+      if (passed != Passed::kMeasured) {
+        geometry::XYClipFast(&t, width, height, scratch);
+        geometry::ExtentsOf(t);
+      }
+      keys[j] = geometry::DepthSortQF::KeyOf(t);
+      boxes[j] = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
+      // A triangle that draws carries its mode to the draw, which reckons
+      // its cost by it.
+      const uint8_t drawn = Draws(t) ? static_cast<uint8_t>(geometry::FrameOrderQF::kDraws |
+                                                            ModeOf(t) << geometry::FrameOrderQF::kOwnShift)
+                                     : 0;
+      flags[j] = static_cast<uint8_t>(drawn | geometry::FrameOrderQF::PlaneFlag(t));
+      if (t.clipCount > 0) Cover(box, t);
+    }
+  }
+  return true;
+}
+
+RenderQF::Fused RenderQF::FusedFrame() {
+  if (!layout.Matches(*this)) {
+    if (!layout.Build(*this)) return Fused::kNotFused;
+    frameOrder.Start(layout.registryOrder.data(), layout.Count());
+  }
+  if (!layout.Regular()) return Fused::kNotFused;
+  const size_t n = layout.Count();
+  const Plan plan = PlanFrame(n);
+  if (plan.rouse) pool.Rouse(plan.threads);
+  if (drawOrder.size() < n) {
+    drawOrder.resize(n);
+    drawBoxes.resize(n);
+    drawFlags.resize(n);
+  }
+
   for (const geometry::FrameLayoutQF::LatticeSpan& span : layout.lattices) {
     LatticeQF* lattice = span.lattice;
     if (MorphsPlainly(*lattice)) {
@@ -182,42 +248,37 @@ RenderQF::Fused RenderQF::FusedFrame() {
       Unimatrix(lattice);
     }
     StageDone(Stage::kTransform);
-    for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
-      const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
-      MeshQF::CoveredQF covered;
-      for (uint32_t j = mesh.first; j < mesh.end; ++j) {
-        // The record and its node two steps ahead, the corners the record
-        // names one step ahead.
-        if (j + 2 * kAhead < mesh.end) {
-          geometry::PrefetchHead(all[j + 2 * kAhead]);
-          __builtin_prefetch(layout.nodes[j + 2 * kAhead]);
-        }
-        if (j + kAhead < mesh.end) geometry::PrefetchCorners(all[j + kAhead]);
-        // A list changed since the layout was made: the stages in turn
-        // make this frame again from the start, and the next one builds
-        // the layout anew.
-        if (!layout.NodeHolds(j, mesh.end)) {
-          layout.Forget();
-          return Fused::kNotFused;
-        }
-        TriangleQF& t = *all[j];
-        const Passed passed = PassInFront(t, screen);
-        if (passed == Passed::kNot) {
-          geometry::ZClipTriangle(&t);
-          geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength);
-        }
-        if (passed != Passed::kMeasured) {
-          geometry::XYClipFast(&t, width, height, scratch);
-          geometry::ExtentsOf(t);
-        }
-        keys[j] = geometry::DepthSortQF::KeyOf(t);
-        boxes[j] = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
-        flags[j] = static_cast<uint8_t>((Draws(t) ? geometry::FrameOrderQF::kDraws : 0) |
-                                        geometry::FrameOrderQF::PlaneFlag(t));
-        if (t.clipCount > 0) Cover(covered, t);
+    const uint32_t first =
+        layout.meshes.empty() || span.firstMesh == span.endMesh ? 0 : layout.meshes[span.firstMesh].first;
+    const uint32_t end = span.firstMesh == span.endMesh ? first : layout.meshes[span.endMesh - 1].end;
+    const size_t meshCount = span.endMesh - span.firstMesh;
+    const int parts = Parts(end - first, WalkPerPart());
+    if (coveredParts.size() < static_cast<size_t>(parts) * meshCount) {
+      coveredParts.resize(static_cast<size_t>(parts) * meshCount);
+    }
+    for (size_t k = 0; k < static_cast<size_t>(parts) * meshCount; ++k) coveredParts[k] = MeshQF::CoveredQF{};
+    std::atomic<bool> held{true};
+    Parallel(parts, [&](int part) {
+      const uint32_t a = first + static_cast<uint32_t>(static_cast<uint64_t>(end - first) * part / parts);
+      const uint32_t b =
+          first + static_cast<uint32_t>(static_cast<uint64_t>(end - first) * (part + 1) / parts);
+      if (!WalkTriangles(span, a, b, &coveredParts[static_cast<size_t>(part) * meshCount])) {
+        held.store(false, std::memory_order_relaxed);
       }
-      // Known only once the frame is done (below).
-      mesh.mesh->covered = covered;
+    });
+    // A list changed since the layout was made: the stages in turn make
+    // this frame again from the start, and the next one builds the layout
+    // anew.
+    if (!held.load()) {
+      layout.Forget();
+      return Fused::kNotFused;
+    }
+    // Known only once the frame is done (below).
+    for (size_t k = 0; k < meshCount; ++k) {
+      MeshQF::CoveredQF covered;
+      for (int part = 0; part < parts; ++part)
+        Join(covered, coveredParts[static_cast<size_t>(part) * meshCount + k]);
+      layout.meshes[span.firstMesh + k].mesh->covered = covered;
     }
     geometry::ProjectOrigins(lattice, width, height, focalLength);
     StageDone(Stage::kNearClip);
@@ -228,16 +289,40 @@ RenderQF::Fused RenderQF::FusedFrame() {
   StageDone(Stage::kExtents);
   if (StopAsked()) return Fused::kStopped;
 
-  frameOrder.Sort();
+  const int sortParts = Parts(n, OrderPerPart());
+  Parallel(sortParts, [&](int part) { frameOrder.SortCount(part, sortParts); });
+  if (frameOrder.SortPlan(sortParts)) {
+    Parallel(sortParts, [&](int part) { frameOrder.SortScatter(part, sortParts); });
+    Parallel(sortParts, [&](int part) { frameOrder.SortCountHigh(part, sortParts); });
+    frameOrder.SortPlanHigh(sortParts);
+    Parallel(sortParts, [&](int part) { frameOrder.SortScatterHigh(part, sortParts); });
+  }
   StageDone(Stage::kOrder);
   if (StopAsked()) return Fused::kStopped;
-  frameOrder.Exchange(all);
+
+  TriangleQF* const* all = layout.triangles.data();
+  frameOrder.ExchangePlan(sortParts);
+  Parallel(sortParts, [&](int part) { frameOrder.Exchange(all, part); });
   // The registry takes the new order; a registry changed since the layout
   // was made sends the frame to the stages in turn, which make it again.
-  if (drawOrder.size() < frameOrder.Count()) drawOrder.resize(frameOrder.Count());
-  size_t drawn = 0;
-  if (!layout.WriteOrder(*this, frameOrder.Previous(), frameOrder.Order(), flags,
-                         geometry::FrameOrderQF::kDraws, drawOrder.data(), &drawn)) {
+  std::array<geometry::FrameLayoutQF::Written, geometry::FrameOrderQF::kMaxParts> written{};
+  std::atomic<bool> held{layout.HeadHolds(*this)};
+  if (held.load()) {
+    Parallel(sortParts, [&](int part) {
+      const size_t a = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
+      const size_t b = n * static_cast<size_t>(part + 1) / static_cast<size_t>(sortParts);
+      if (!layout.WriteOrder(a, b, frameOrder.Order(), frameOrder.Flags(), frameOrder.Boxes(),
+                             geometry::FrameOrderQF::kDraws, drawOrder.data(), drawBoxes.data(),
+                             drawFlags.data(), &written[static_cast<size_t>(part)])) {
+        held.store(false, std::memory_order_relaxed);
+      }
+    });
+  }
+  if (!held.load()) {
+    for (int part = 0; part < sortParts; ++part) {
+      layout.RestoreOrder(n * static_cast<size_t>(part) / static_cast<size_t>(sortParts),
+                          written[static_cast<size_t>(part)].written, frameOrder.Previous());
+    }
     layout.Forget();
     ForgetCovered();
     return Fused::kNotFused;
@@ -247,12 +332,52 @@ RenderQF::Fused RenderQF::FusedFrame() {
   for (const geometry::FrameLayoutQF::MeshSpan& mesh : layout.meshes) mesh.mesh->covered.known = true;
   if (StopAsked()) return Fused::kStopped;
 
-  const RowsQF rows{0, height};
-  for (size_t i = 0; i < drawn; ++i) {
-    if (i + kAhead < drawn) geometry::PrefetchClip(drawOrder[i + kAhead]);
-    Rasterise(drawOrder[i], rows);
+  // The parts' lists, one after the other, are the frame's draw list.
+  drawParts = sortParts;
+  for (int part = 0; part < sortParts; ++part) {
+    drawStarts[static_cast<size_t>(part)] = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
+    drawCounts[static_cast<size_t>(part)] = written[static_cast<size_t>(part)].listed;
   }
-  lastBands = 1;
+  DrawListed();
   StageDone(Stage::kDraw);
   return Fused::kDrawn;
+}
+
+void RenderQF::DrawListed() {
+  int64_t work = 0;
+  for (int part = 0; part < drawParts; ++part) {
+    const size_t start = drawStarts[static_cast<size_t>(part)];
+    for (size_t i = start; i < start + drawCounts[static_cast<size_t>(part)]; ++i) {
+      work += DrawCost(drawFlags[i] >> geometry::FrameOrderQF::kOwnShift, drawBoxes[i]);
+    }
+  }
+  const int bands = DrawBands(work);
+  lastBands = bands;
+  if (bands <= 1) {
+    const RowsQF rows{0, height};
+    for (int part = 0; part < drawParts; ++part) {
+      TriangleQF* const* list = drawOrder.data() + drawStarts[static_cast<size_t>(part)];
+      const size_t count = drawCounts[static_cast<size_t>(part)];
+      for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) geometry::PrefetchClip(list[i + kAhead]);
+        Rasterise(list[i], rows);
+      }
+    }
+    return;
+  }
+  // Band b draws, in list order, the triangles whose rows reach its own,
+  // on its own rows: an equal share of the surface's rows.
+  const int32_t surfaceRows = static_cast<int32_t>(height) + 1;
+  Parallel(bands, [&](int band) {
+    const RowsQF mine{Low16(surfaceRows * band / bands), Low16(surfaceRows * (band + 1) / bands - 1)};
+    for (int part = 0; part < drawParts; ++part) {
+      const size_t start = drawStarts[static_cast<size_t>(part)];
+      const size_t count = drawCounts[static_cast<size_t>(part)];
+      for (size_t i = start; i < start + count; ++i) {
+        const geometry::BoxQF& box = drawBoxes[i];
+        if (box.maxY < mine.first || box.minY > mine.last) continue;
+        Rasterise(drawOrder[i], mine);
+      }
+    }
+  });
 }
