@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "geometry/frame_layout.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace geometry {
 
 bool FrameLayoutQF::Matches(const DataQF& scene) const {
@@ -13,6 +16,9 @@ bool FrameLayoutQF::Matches(const DataQF& scene) const {
       if (m == lattices[l].endMesh || meshes[m].mesh != mesh->item) return false;
       const Applicant<TriangleQF>* head = meshes[m].first < meshes[m].end ? nodes[meshes[m].first] : nullptr;
       if (mesh->item->triangles != head) return false;
+      const Applicant<VertexQF>* first =
+          meshes[m].firstVertex < meshes[m].endVertex ? vertexNodes[meshes[m].firstVertex] : nullptr;
+      if (mesh->item->vertices != first) return false;
     }
     if (m != lattices[l].endMesh) return false;
   }
@@ -26,6 +32,8 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
   nodes.clear();
   triangles.clear();
   registry.clear();
+  vertexNodes.clear();
+  vertices.clear();
   for (Frame<LatticeQF>* l = scene.lattices; l != nullptr; l = l->Next()) {
     const auto firstMesh = static_cast<uint32_t>(meshes.size());
     for (Frame<MeshQF>* m = l->item->meshes; m != nullptr; m = m->Next()) {
@@ -34,14 +42,28 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
         nodes.push_back(t);
         triangles.push_back(t->item);
       }
-      meshes.push_back(MeshSpan{m->item, first, static_cast<uint32_t>(triangles.size())});
+      const auto firstVertex = static_cast<uint32_t>(vertices.size());
+      for (Applicant<VertexQF>* v = m->item->vertices; v != nullptr; v = v->Next()) {
+        vertexNodes.push_back(v);
+        vertices.push_back(v->item);
+      }
+      const auto endVertex = static_cast<uint32_t>(vertices.size());
+      meshes.push_back(
+          MeshSpan{m->item, first, static_cast<uint32_t>(triangles.size()), firstVertex, endVertex,
+                   endVertex - firstVertex >= kDistinctFrom && Distinct(firstVertex, endVertex)});
     }
     lattices.push_back(LatticeSpan{l->item, firstMesh, static_cast<uint32_t>(meshes.size())});
   }
   for (Entry<TriangleQF>* node = scene.triangles; node != nullptr; node = node->next)
     registry.push_back(node);
   // Walk numbers are 32-bit; a scene past that is drawn by the stages in turn.
-  return triangles.size() < UINT32_MAX;
+  return triangles.size() < UINT32_MAX && vertices.size() < UINT32_MAX;
+}
+
+bool FrameLayoutQF::Distinct(uint32_t first, uint32_t end) {
+  sorted.assign(vertices.begin() + first, vertices.begin() + end);
+  std::sort(sorted.begin(), sorted.end(), std::less<VertexQF*>());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
 // Pairs each registered triangle with its walk number, through the

@@ -38,7 +38,14 @@ class FrameLayoutQF {
     MeshQF* mesh;
     uint32_t first;  // walk numbers of its triangles: first to end - 1
     uint32_t end;
+    uint32_t firstVertex;  // its vertices in vertexNodes: firstVertex to endVertex - 1
+    uint32_t endVertex;
+    // Whether its list holds no vertex twice, so that its vertices may be
+    // moved by several threads at once; found only for meshes of at least
+    // kDistinctFrom vertices, which are worth it.
+    bool distinct;
   };
+  static constexpr uint32_t kDistinctFrom = 16384;
   struct LatticeSpan {
     LatticeQF* lattice;
     uint32_t firstMesh;  // its meshes: firstMesh to endMesh - 1 of meshes
@@ -63,6 +70,13 @@ class FrameLayoutQF {
   bool NodeHolds(uint32_t j, uint32_t end) const {
     const Applicant<TriangleQF>* node = nodes[j];
     return node->item == triangles[j] && node->next == (j + 1 < end ? nodes[j + 1] : nullptr);
+  }
+
+  // The same for the vertex node at k of a mesh whose vertices end before
+  // end.
+  bool VertexHolds(uint32_t k, uint32_t end) const {
+    const Applicant<VertexQF>* node = vertexNodes[k];
+    return node->item == vertices[k] && node->next == (k + 1 < end ? vertexNodes[k + 1] : nullptr);
   }
 
   // Writes the triangles of walk numbers order[begin..end) into the
@@ -91,6 +105,9 @@ class FrameLayoutQF {
 
   std::vector<LatticeSpan> lattices;
   std::vector<MeshSpan> meshes;
+  // Each mesh's vertex nodes and vertices in list order, mesh after mesh.
+  std::vector<Applicant<VertexQF>*> vertexNodes;
+  std::vector<VertexQF*> vertices;
   // By walk number.
   std::vector<Applicant<TriangleQF>*> nodes;
   std::vector<TriangleQF*> triangles;
@@ -107,8 +124,10 @@ class FrameLayoutQF {
  private:
   bool ReadLists(DataQF& scene);
   bool MatchRegistry();
+  bool Distinct(uint32_t first, uint32_t end);
 
   std::vector<uint8_t> registered;  // by walk number, while Build pairs them
+  std::vector<VertexQF*> sorted;    // a mesh's vertices, while Build looks for one listed twice
   bool built = false;
   bool regular = false;
 };

@@ -71,32 +71,17 @@ bool MorphsPlainly(LatticeQF& lattice) {
   return true;
 }
 
-// The lattice's Morph and Unimatrix with one walk over each mesh's vertices
-// for the two. Morph rebuilds the lattice's matrix and origin and then each
-// mesh's in list order, transforming its vertices on the way; no matrix or
-// origin reads a vertex, so the matrices may all come first. Then each
-// vertex's transformed position (the mesh's matrix on its model position)
-// and its camera position (the mesh origin's plus that) are written
-// together: a vertex listed in two meshes ends with the last one's, as it
-// does when all the transforms precede all the placements.
-void MorphAndPlace(LatticeQF& lattice) {
-  lattice.MorphQF::Morph();
-  for (Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
-    mesh->item->MorphQF::Morph();
-  for (Frame<MeshQF>* node = lattice.meshes; node != nullptr; node = node->Next()) {
-    const MeshQF& mesh = *node->item;
-    const VertexQF& o = *mesh.origin;
-    for (Applicant<VertexQF>* v = mesh.vertices; v != nullptr; v = v->Next()) {
-      VertexQF& p = *v->item;
-      const Coord x = p.mx, y = p.my, z = p.mz;
-      p.tx = TransformComponent(mesh.matrix, x, y, z, 0);
-      p.ty = TransformComponent(mesh.matrix, x, y, z, 1);
-      p.tz = TransformComponent(mesh.matrix, x, y, z, 2);
-      p.wx = Add16(o.wx, p.tx);
-      p.wy = Add16(o.wy, p.ty);
-      p.wz = Add16(o.wz, p.tz);
-    }
-  }
+// A vertex's transformed position (the mesh's matrix on its model position)
+// and its camera position (the mesh origin's plus that), written together.
+inline void TransformAndPlace(const MeshQF& mesh, VertexQF& p) {
+  const VertexQF& o = *mesh.origin;
+  const Coord x = p.mx, y = p.my, z = p.mz;
+  p.tx = TransformComponent(mesh.matrix, x, y, z, 0);
+  p.ty = TransformComponent(mesh.matrix, x, y, z, 1);
+  p.tz = TransformComponent(mesh.matrix, x, y, z, 2);
+  p.wx = Add16(o.wx, p.tx);
+  p.wy = Add16(o.wy, p.ty);
+  p.wz = Add16(o.wz, p.tz);
 }
 
 // What a frame's walk sees of the surface.
@@ -161,6 +146,41 @@ inline Passed PassInFront(TriangleQF& t, const ScreenQF& screen) {
 
 }  // namespace
 
+// The lattice's Morph and Unimatrix with one walk over each mesh's vertices
+// for the two. Morph rebuilds the lattice's matrix and origin and then each
+// mesh's in list order, transforming its vertices on the way; no matrix or
+// origin reads a vertex, so the matrices may all come first. Then each
+// vertex is transformed and placed at once (TransformAndPlace), mesh after
+// mesh: a vertex listed in two meshes ends with the last one's, as it does
+// when all the transforms precede all the placements. The vertices of a
+// mesh that lists none twice (the layout's check) are cut into parts for
+// threads; false when a vertex node is not as the layout holds it.
+bool RenderQF::MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span) {
+  LatticeQF& lattice = *span.lattice;
+  lattice.MorphQF::Morph();
+  for (::Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
+    mesh->item->MorphQF::Morph();
+  for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
+    const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
+    const uint32_t count = mesh.endVertex - mesh.firstVertex;
+    const int parts = mesh.distinct ? Parts(count, VertexPerPart()) : 1;
+    std::atomic<bool> held{true};
+    Parallel(parts, [&](int part) {
+      const uint32_t a = mesh.firstVertex + static_cast<uint32_t>(uint64_t{count} * part / parts);
+      const uint32_t b = mesh.firstVertex + static_cast<uint32_t>(uint64_t{count} * (part + 1) / parts);
+      for (uint32_t k = a; k < b; ++k) {
+        if (!layout.VertexHolds(k, mesh.endVertex)) {
+          held.store(false, std::memory_order_relaxed);
+          return;
+        }
+        TransformAndPlace(*mesh.mesh, *layout.vertices[k]);
+      }
+    });
+    if (!held.load()) return false;
+  }
+  return true;
+}
+
 bool RenderQF::Draws(const TriangleQF& t) {
   if (t.clipCount < 3) return false;
   if (t.vertexCount > 2 && BackfaceValue(t) <= 0) return false;
@@ -190,7 +210,8 @@ bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, u
     const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
     const uint32_t first = std::max(begin, mesh.first);
     const uint32_t last = std::min(end, mesh.end);
-    MeshQF::CoveredQF& box = covered[m - span.firstMesh];
+    // Kept here and written once: the parts' rectangles lie side by side.
+    MeshQF::CoveredQF box;
     for (uint32_t j = first; j < last; ++j) {
       // The record and its node two steps ahead, the corners the record
       // names one step ahead.
@@ -220,6 +241,7 @@ bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, u
       flags[j] = static_cast<uint8_t>(drawn | geometry::FrameOrderQF::PlaneFlag(t));
       if (t.clipCount > 0) Cover(box, t);
     }
+    covered[m - span.firstMesh] = box;
   }
   return true;
 }
@@ -242,7 +264,10 @@ RenderQF::Fused RenderQF::FusedFrame() {
   for (const geometry::FrameLayoutQF::LatticeSpan& span : layout.lattices) {
     LatticeQF* lattice = span.lattice;
     if (MorphsPlainly(*lattice)) {
-      MorphAndPlace(*lattice);
+      if (!MorphAndPlace(span)) {
+        layout.Forget();
+        return Fused::kNotFused;
+      }
     } else {
       lattice->Morph();
       Unimatrix(lattice);

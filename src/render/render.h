@@ -147,6 +147,8 @@ class RenderQF : public FileQF, public BView {
   // at least one, at most the threads there are.
   int Parts(size_t n, size_t perPart) const;
   static size_t WalkPerPart();
+  static size_t VertexPerPart();
+  bool MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span);
   static size_t OrderPerPart();
   // f(part) for part 0 to parts - 1, on the pool's threads.
   template <class F>

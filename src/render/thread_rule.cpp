@@ -17,6 +17,8 @@ namespace {
 
 // Walk numbers per part of the walk (about 30 ns each).
 constexpr size_t kWalkPerPart = 4096;
+// Vertices per part of the transform (about 5 ns each).
+constexpr size_t kVertexPerPart = 16384;
 // Items per part of the sort, the overlap pass and the write-back (about 6,
 // 4 and 4 ns each).
 constexpr size_t kOrderPerPart = 16384;
@@ -81,6 +83,9 @@ void RenderQF::SetThreads(int count) {
 // The stages that walk every triangle in parts use these.
 size_t RenderQF::WalkPerPart() {
   return kWalkPerPart;
+}
+size_t RenderQF::VertexPerPart() {
+  return kVertexPerPart;
 }
 size_t RenderQF::OrderPerPart() {
   return kOrderPerPart;

@@ -55,4 +55,6 @@ inline bool IsTextured(const TriangleQF& triangle) {
   return ModeOf(triangle) == TextureQF::kTexture;
 }
 
-static_assert(offsetof(TriangleQF, clip) == 64, "the clip polygon starts on the record's second cache line");
+// With 8-byte pointers; the browser's 4-byte ones make the head smaller.
+static_assert(sizeof(void*) != 8 || offsetof(TriangleQF, clip) == 64,
+              "the clip polygon starts on the record's second cache line");
