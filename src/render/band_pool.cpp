@@ -37,10 +37,9 @@ BandPoolQF::~BandPoolQF() {
 }
 
 void BandPoolQF::Stop() {
-  AwaitPosted();
   stopping.store(true, std::memory_order_release);
   for (auto& worker : workers) {
-    worker->ticket.fetch_add(1, std::memory_order_release);
+    worker->ticket.fetch_add(2, std::memory_order_release);
     worker->ticket.notify_one();
   }
   for (auto& worker : workers) worker->thread.join();
@@ -57,10 +56,10 @@ void BandPoolQF::Resize(int count) {
   for (int i = 1; i < count; ++i) {
     workers.push_back(std::make_unique<Worker>());
     Worker& worker = *workers.back();
-    worker.ticket.store(runs, std::memory_order_relaxed);
+    worker.ticket.store(runs * 2, std::memory_order_relaxed);
     // The thread waits for the ticket to move from what it is now, which a
     // run may do before the thread first looks.
-    worker.thread = std::thread(&BandPoolQF::Work, this, std::ref(worker), i, runs);
+    worker.thread = std::thread(&BandPoolQF::Work, this, std::ref(worker), i, runs * 2);
   }
 #endif
 }
@@ -72,15 +71,17 @@ void BandPoolQF::AwaitPosted() {
   }
 }
 
+// A ticket is the run's number twice, plus 1 when it only rouses: a thread
+// reads the job of even tickets only, which their run published before it
+// moved them, and no run moves them again before its threads are done.
 void BandPoolQF::Post(int bands, Job work, void* argument) {
-  AwaitPosted();
   job = work;
   context = argument;
   pending.store(bands - 1, std::memory_order_relaxed);
   ++runs;
   for (int i = 1; i < bands; ++i) {
     Worker& worker = *workers[static_cast<size_t>(i) - 1];
-    worker.ticket.store(runs, std::memory_order_release);
+    worker.ticket.store(runs * 2, std::memory_order_release);
     worker.ticket.notify_one();
   }
 }
@@ -96,17 +97,31 @@ void BandPoolQF::Run(int bands, Job work, void* argument) {
   AwaitPosted();
 }
 
+// Every roused thread's ticket moves here, but only thread 1 is woken: each
+// roused thread i wakes threads 2i and 2i + 1, so the caller makes one call
+// into the system and the threads wake in a few steps of a tree.
 void BandPoolQF::Rouse(int threads) {
   if (threads > Size()) threads = Size();
   if (threads <= 1) return;
-  Post(
-      threads, [](void*, int) {}, nullptr);
+  roused.store(threads, std::memory_order_relaxed);
+  for (int i = 1; i < threads; ++i) {
+    workers[static_cast<size_t>(i) - 1]->ticket.store(runs * 2 + 1, std::memory_order_release);
+  }
+  workers[0]->ticket.notify_one();
 }
 
 void BandPoolQF::Work(Worker& worker, int index, uint32_t seen) {
   for (;;) {
     seen = WaitWhile(worker.ticket, seen);
     if (stopping.load(std::memory_order_acquire)) return;
+    if ((seen & 1) != 0) {
+      // Roused: wake the next in the tree, then watch for the run to come.
+      const int count = roused.load(std::memory_order_relaxed);
+      for (const int next : {2 * index, 2 * index + 1}) {
+        if (next < count) workers[static_cast<size_t>(next) - 1]->ticket.notify_one();
+      }
+      continue;
+    }
     job(context, index);
     if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
   }

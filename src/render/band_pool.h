@@ -31,8 +31,10 @@ class BandPoolQF {
   using Job = void (*)(void* context, int band);
 
   // How long a thread that has run a part watches its ticket before it
-  // sleeps, in pause instructions (about 40 ns each): some 100 us.
-  static constexpr int kWatch = 2500;
+  // sleeps, in pause instructions (some tens of nanoseconds each): about
+  // 150 us, longer than the gaps between the stages of a frame that uses
+  // threads.
+  static constexpr int kWatch = 4000;
 
   BandPoolQF() = default;
   ~BandPoolQF();
@@ -62,7 +64,7 @@ class BandPoolQF {
   };
 
   void Work(Worker& worker, int index, uint32_t seen);
-  // Hands work to threads 1 to bands - 1 once the last run's are done.
+  // Hands work to threads 1 to bands - 1.
   void Post(int bands, Job work, void* argument);
   void AwaitPosted();
   void Stop();
@@ -70,7 +72,8 @@ class BandPoolQF {
   std::vector<std::unique_ptr<Worker>> workers;
   std::atomic<int> pending{0};  // bands of the current run not yet done, the caller's excluded
   std::atomic<bool> stopping{false};
-  uint32_t runs = 0;  // the tickets of the current run
+  std::atomic<int> roused{0};  // threads the last Rouse woke, the caller included
+  uint32_t runs = 0;           // the current run's number
   // Written before the tickets move, read after: no run writes them while a
   // thread may still read them, as a run ends only when its threads are done.
   Job job = nullptr;

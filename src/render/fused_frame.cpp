@@ -369,11 +369,24 @@ RenderQF::Fused RenderQF::FusedFrame() {
 }
 
 void RenderQF::DrawListed() {
+  // Each triangle's cost, spread evenly over its rows: the rows' work as a
+  // difference array, so a triangle adds in two places.
+  const int32_t surfaceRows = static_cast<int32_t>(height) + 1;
+  if (rowWork.size() < static_cast<size_t>(surfaceRows) + 1)
+    rowWork.resize(static_cast<size_t>(surfaceRows) + 1);
+  std::fill(rowWork.begin(), rowWork.begin() + surfaceRows + 1, 0);
   int64_t work = 0;
   for (int part = 0; part < drawParts; ++part) {
     const size_t start = drawStarts[static_cast<size_t>(part)];
     for (size_t i = start; i < start + drawCounts[static_cast<size_t>(part)]; ++i) {
-      work += DrawCost(drawFlags[i] >> geometry::FrameOrderQF::kOwnShift, drawBoxes[i]);
+      const geometry::BoxQF& box = drawBoxes[i];
+      const int64_t cost = DrawCost(drawFlags[i] >> geometry::FrameOrderQF::kOwnShift, box);
+      work += cost;
+      const int32_t top = std::clamp<int32_t>(box.minY, 0, surfaceRows - 1);
+      const int32_t bottom = std::clamp<int32_t>(box.maxY, top, surfaceRows - 1);
+      const int64_t perRow = cost / (bottom - top + 1);
+      rowWork[static_cast<size_t>(top)] += perRow;
+      rowWork[static_cast<size_t>(bottom) + 1] -= perRow;
     }
   }
   const int bands = DrawBands(work);
@@ -390,17 +403,43 @@ void RenderQF::DrawListed() {
     }
     return;
   }
+  // Bands of about equal work: band b starts at the first row whose work
+  // before it reaches b shares of the whole.
+  int64_t running = 0, before = 0;
+  int band = 1;
+  bandStarts[0] = 0;
+  for (int32_t row = 0; row < surfaceRows && band < bands; ++row) {
+    running += rowWork[static_cast<size_t>(row)];
+    before += running;
+    while (band < bands && before * bands >= work * band) bandStarts[static_cast<size_t>(band++)] = row + 1;
+  }
+  while (band <= bands) bandStarts[static_cast<size_t>(band++)] = surfaceRows;
   // Band b draws, in list order, the triangles whose rows reach its own,
-  // on its own rows: an equal share of the surface's rows.
-  const int32_t surfaceRows = static_cast<int32_t>(height) + 1;
-  Parallel(bands, [&](int band) {
-    const RowsQF mine{Low16(surfaceRows * band / bands), Low16(surfaceRows * (band + 1) / bands - 1)};
+  // on its own rows. A second cursor runs kAhead of its triangles ahead and
+  // asks for their records.
+  Parallel(bands, [&](int b) {
+    const int32_t first = bandStarts[static_cast<size_t>(b)];
+    const int32_t last = bandStarts[static_cast<size_t>(b) + 1] - 1;
+    if (first > last) return;
+    const RowsQF mine{Low16(first), Low16(last)};
     for (int part = 0; part < drawParts; ++part) {
       const size_t start = drawStarts[static_cast<size_t>(part)];
-      const size_t count = drawCounts[static_cast<size_t>(part)];
-      for (size_t i = start; i < start + count; ++i) {
+      const size_t end = start + drawCounts[static_cast<size_t>(part)];
+      const auto reaches = [&](size_t i) {
         const geometry::BoxQF& box = drawBoxes[i];
-        if (box.maxY < mine.first || box.minY > mine.last) continue;
+        return box.maxY >= mine.first && box.minY <= mine.last;
+      };
+      size_t ahead = start;
+      for (size_t found = 0; ahead < end && found < kAhead; ++ahead) {
+        if (reaches(ahead)) {
+          geometry::PrefetchClip(drawOrder[ahead]);
+          ++found;
+        }
+      }
+      for (size_t i = start; i < end; ++i) {
+        if (!reaches(i)) continue;
+        while (ahead < end && !reaches(ahead)) ++ahead;
+        if (ahead < end) geometry::PrefetchClip(drawOrder[ahead++]);
         Rasterise(drawOrder[i], mine);
       }
     }

@@ -201,6 +201,8 @@ class RenderQF : public FileQF, public BView {
   std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawCounts{};
   std::vector<uint8_t> drawFlags;
   int drawParts = 0;
+  std::vector<int64_t> rowWork;  // the draw's work by row, as differences
+  std::array<int32_t, geometry::FrameOrderQF::kMaxParts + 1> bandStarts{};
   std::vector<MeshQF::CoveredQF> coveredParts;  // the walk's parts' rectangles, part by part
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;

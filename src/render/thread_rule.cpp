@@ -9,6 +9,7 @@
 // The figures are the per-item times of each stage on one thread
 // (frame_bench, qf bench's stages) and the break-even points measured on a
 // 15-core machine (bench/RESULTS.md).
+#include <algorithm>
 #include <thread>
 
 #include "render/render.h"
@@ -16,15 +17,15 @@
 namespace {
 
 // Walk numbers per part of the walk (about 30 ns each).
-constexpr size_t kWalkPerPart = 4096;
+constexpr size_t kWalkPerPart = 16384;
 // Vertices per part of the transform (about 5 ns each).
-constexpr size_t kVertexPerPart = 16384;
+constexpr size_t kVertexPerPart = 32768;
 // Items per part of the sort, the overlap pass and the write-back (about 6,
 // 4 and 4 ns each).
-constexpr size_t kOrderPerPart = 16384;
+constexpr size_t kOrderPerPart = 32768;
 // A band of the draw is worth this much work at least, reckoned by
 // DrawCost.
-constexpr int64_t kBandNs = 50000;
+constexpr int64_t kBandNs = 200000;
 // What a triangle of each mode costs the rasterisers on one thread: so much
 // a triangle, a row and a pixel (half its box), in picoseconds.
 struct ModeCost {
@@ -42,12 +43,15 @@ constexpr int kMostThreads = 64;
 
 int RenderQF::Parts(size_t n, size_t perPart) const {
   const size_t parts = n / perPart;
-  const auto most = static_cast<size_t>(pool.Size());
+  const auto most = static_cast<size_t>(std::min(pool.Size(), geometry::FrameOrderQF::kMaxParts));
   return static_cast<int>(parts < 1 ? 1 : parts > most ? most : parts);
 }
 
+// The threads to rouse at a frame's start: as many as its walk takes, or
+// as the last frame's draw took, whichever is more; the draw comes last and
+// finds them still watching.
 RenderQF::Plan RenderQF::PlanFrame(size_t n) const {
-  const int threads = Parts(n, kWalkPerPart);
+  const int threads = std::max(Parts(n, kWalkPerPart), lastBands);
   return Plan{threads, threads > 1};
 }
 
@@ -69,6 +73,7 @@ int RenderQF::DrawBands(int64_t work) const {
   int64_t bands = work / kBandNs;
   if (bands > rows / kMinBandRows) bands = rows / kMinBandRows;
   if (bands > pool.Size()) bands = pool.Size();
+  if (bands > geometry::FrameOrderQF::kMaxParts) bands = geometry::FrameOrderQF::kMaxParts;
   return bands < 1 ? 1 : static_cast<int>(bands);
 }
 

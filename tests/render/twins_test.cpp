@@ -174,7 +174,7 @@ struct Frame {
     for (LatticeQF* g : globes) g->Rotate(Draw(rng, 0, 359), Draw(rng, 0, 359), Draw(rng, 0, 359));
     // Layers of squares larger than the surface behind the globes, turning
     // about the view's axis only, so they keep facing it.
-    if (c.heavy) wall = BuildWall(renderer, "wall", 8);
+    if (c.heavy) wall = BuildWall(renderer, "wall", 24);
   }
   void Turn(int k) {
     globes[k % globes.size()]->Rotate(3, 5, 2);
