@@ -137,25 +137,40 @@ void RenderQF::Unimatrix(LatticeQF* lattice) {
 void RenderQF::DrawTriangles() {
   lastBands = 1;
   // With threads, the list is drawn on this thread until what it has drawn
-  // is worth two bands (BandWork), and the rest, when there is any, is
+  // is worth a band (BandWork), and the rest, when there is any, is
   // gathered and drawn in bands as the rule finds they pay: a list too small
   // for bands is drawn as on one thread, and whatever is drawn in bands
-  // comes after all that was drawn before them, as in the list.
-  const bool banded = !plain && pool.Size() > 1;
-  const int64_t enough = 2 * BandWork();
+  // comes after all that was drawn before them, as in the list. The work is
+  // reckoned on every kSampled-th triangle drawn, for that many: the
+  // reckoning costs about what a small triangle's drawing does.
+  constexpr int kSampled = 8;
+  bool banded = !plain && pool.Size() > 1;
+  const int64_t enough = BandWork();
   int64_t work = 0;
+  int drawn = 0;
+  bool roused = false;
   Entry<TriangleQF>* node = triangles;
   while (node != nullptr && !(banded && work >= enough)) {
+    // Halfway there the threads are woken, to be awake when the bands come.
+    if (banded && !roused && 2 * work >= enough) {
+      pool.Rouse(pool.Size());
+      roused = true;
+    }
     Entry<TriangleQF>* after = node->next;
     TriangleQF* t = node->item;
     if (!banded) {
       RenderTriangle(t);
     } else if (Draws(*t)) {
       // What RenderTriangle draws: Draws holds its back-face test.
-      work += DrawCostOf(*t);
+      if (++drawn % kSampled == 0) work += kSampled * DrawCostOf(*t);
       Rasterise(t, RowsQF{0, height});
     }
     node = after;
+    // Gathering the rest reads each triangle once more, about what a
+    // triangle costs before its pixels: bands pay only for a list whose
+    // triangles have more pixels than that on average, and the rest is
+    // drawn here when they have not.
+    if (banded && work >= enough && work < 2 * static_cast<int64_t>(drawn) * TriangleWork()) banded = false;
   }
   if (node != nullptr && GatherDrawList(node)) {
     lastBands = bandCount;
@@ -245,10 +260,24 @@ void RenderQF::DrawBandJob(void* renderer, int band) {
 void RenderQF::DrawBand(int band) {
   const int32_t rows = static_cast<int32_t>(height) + 1;
   const RowsQF mine{Low16(rows * band / bandCount), Low16(rows * (band + 1) / bandCount - 1)};
+  // A second cursor runs kAhead of the band's triangles ahead and asks for
+  // their records.
+  constexpr size_t kAhead = 6;
+  const auto reaches = [&](size_t i) {
+    return drawList[i].bottom >= mine.first && drawList[i].top <= mine.last;
+  };
+  size_t ahead = 0;
+  for (size_t found = 0; ahead < drawCount && found < kAhead; ++ahead) {
+    if (reaches(ahead)) {
+      geometry::PrefetchClip(drawList[ahead].triangle);
+      ++found;
+    }
+  }
   for (size_t i = 0; i < drawCount; ++i) {
-    const DrawItemQF& item = drawList[i];
-    if (item.bottom < mine.first || item.top > mine.last) continue;
-    Rasterise(item.triangle, mine);
+    if (!reaches(i)) continue;
+    while (ahead < drawCount && !reaches(ahead)) ++ahead;
+    if (ahead < drawCount) geometry::PrefetchClip(drawList[ahead++].triangle);
+    Rasterise(drawList[i].triangle, mine);
   }
 }
 

@@ -166,8 +166,10 @@ class RenderQF : public FileQF, public BView {
   // into. See PlanFrame.
   static int64_t DrawCost(int32_t mode, const geometry::BoxQF& box);
   int DrawBands(int64_t work) const;
-  // The work a band is worth at least.
+  // The work a band is worth at least, and a triangle before its rows and
+  // pixels.
   static int64_t BandWork();
+  static int64_t TriangleWork();
 
   // Whether a triangle draws anything: a polygon of three corners or more,
   // no back face, a mode of the three (and a texture it can be drawn with).

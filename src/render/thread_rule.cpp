@@ -68,6 +68,10 @@ int64_t RenderQF::BandWork() {
   return kBandNs;
 }
 
+int64_t RenderQF::TriangleWork() {
+  return kFlatCost.triangle / 1000;
+}
+
 int RenderQF::DrawBands(int64_t work) const {
   const int32_t rows = static_cast<int32_t>(height) + 1;
   int64_t bands = work / kBandNs;
