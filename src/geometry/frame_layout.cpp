@@ -62,7 +62,7 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
 
 bool FrameLayoutQF::Distinct(uint32_t first, uint32_t end) {
   sorted.assign(vertices.begin() + first, vertices.begin() + end);
-  std::sort(sorted.begin(), sorted.end(), std::less<VertexQF*>());
+  std::sort(sorted.begin(), sorted.end(), std::less<>());
   return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 

@@ -28,7 +28,9 @@ struct Entry {
   // back (see BlockPoolQF): a walk over a list reads its nodes and nothing
   // else. The size tells the kind of node, Entry, Applicant or Frame; a node
   // is deleted as the kind it was made (none has a virtual destructor).
-  static void* operator new(size_t size) {
+  // Only the sized delete: its size names the pool, and a one-argument
+  // delete would be the one called.
+  static void* operator new(size_t size) {  // NOLINT(cert-dcl54-cpp,misc-new-delete-overloads)
     BlockPoolQF* pool = Pool(size);
     return pool != nullptr ? pool->Take() : ::operator new(size);
   }

@@ -37,10 +37,14 @@ TEST(BlockPool, HandsOutDistinctAlignedBlocksBackToBack) {
     }
     pool.Give(blocks[10]);
     pool.Give(blocks[20]);
+    void* again[2] = {pool.Take(), pool.Take()};
     if (BlockPoolQF::Pooled()) {
-      EXPECT_EQ(pool.Take(), blocks[20]);
-      EXPECT_EQ(pool.Take(), blocks[10]);
+      EXPECT_EQ(again[0], blocks[20]);
+      EXPECT_EQ(again[1], blocks[10]);
     }
+    blocks[10] = static_cast<char*>(again[1]);
+    blocks[20] = static_cast<char*>(again[0]);
+    for (char* block : blocks) pool.Give(block);
   }
 }
 
