@@ -98,20 +98,17 @@ bool FrameLayoutQF::Build(DataQF& scene) {
   return regular;
 }
 
-bool FrameLayoutQF::WriteOrder(size_t begin, size_t end, const uint32_t* order, const uint8_t* flags,
-                               const BoxQF* boxes, uint8_t mark, TriangleQF** drawn, BoxQF* drawnBoxes,
-                               uint8_t* drawnFlags, Written* written) {
-  // The walk number's triangle, flag and box, asked for ahead: they lie
+bool FrameLayoutQF::WriteOrder(size_t begin, size_t end, const uint32_t* order, const WalkedQF* walked,
+                               uint8_t mark, TriangleQF** drawn, BoxQF* drawnBoxes, uint8_t* drawnFlags,
+                               Written* written) {
+  // What the walk found at the walk number, asked for ahead: it lies
   // anywhere.
   constexpr size_t kAhead = 16;
   const size_t n = registry.size();
   size_t listed = begin;
   for (size_t i = begin; i < end; ++i) {
     if (i + kAhead < end) {
-      const uint32_t ahead = order[i + kAhead];
-      __builtin_prefetch(&triangles[ahead]);
-      __builtin_prefetch(&flags[ahead]);
-      __builtin_prefetch(&boxes[ahead]);
+      __builtin_prefetch(&walked[order[i + kAhead]]);
     }
     Entry<TriangleQF>* node = registry[i];
     const Entry<TriangleQF>* after = i + 1 < n ? registry[i + 1] : nullptr;
@@ -120,13 +117,13 @@ bool FrameLayoutQF::WriteOrder(size_t begin, size_t end, const uint32_t* order, 
       written->listed = listed - begin;
       return false;
     }
-    const uint32_t j = order[i];
-    TriangleQF* t = triangles[j];
+    const WalkedQF& found = walked[order[i]];
+    TriangleQF* t = found.triangle;
     node->item = t;
     registryItems[i] = t;
-    const uint8_t flag = flags[j];
+    const uint8_t flag = found.flags;
     drawn[listed] = t;
-    drawnBoxes[listed] = boxes[j];
+    drawnBoxes[listed] = found.box;
     drawnFlags[listed] = flag;
     listed += (flag & mark) != 0 ? 1 : 0;
   }

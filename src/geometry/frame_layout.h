@@ -97,8 +97,8 @@ class FrameLayoutQF {
   bool HeadHolds(const DataQF& scene) const {
     return scene.triangles == (registry.empty() ? nullptr : registry.front());
   }
-  bool WriteOrder(size_t begin, size_t end, const uint32_t* order, const uint8_t* flags, const BoxQF* boxes,
-                  uint8_t mark, TriangleQF** drawn, BoxQF* drawnBoxes, uint8_t* drawnFlags, Written* written);
+  bool WriteOrder(size_t begin, size_t end, const uint32_t* order, const WalkedQF* walked, uint8_t mark,
+                  TriangleQF** drawn, BoxQF* drawnBoxes, uint8_t* drawnFlags, Written* written);
   // Puts back what WriteOrder wrote from begin on, the last order being
   // previous.
   void RestoreOrder(size_t begin, size_t count, const uint32_t* previous);

@@ -49,10 +49,8 @@ uint8_t FrameOrderQF::PlaneFlag(const TriangleQF& t) {
 void FrameOrderQF::Start(const uint32_t* registryOrder, size_t n) {
   count = n;
   partCounts.resize(kMaxParts);
-  if (keys.size() < n) {
-    keys.resize(n);
-    boxes.resize(n);
-    flags.resize(n);
+  if (walked.size() < n) {
+    walked.resize(n);
     previous.resize(n);
     order.resize(n);
     orderKeys.resize(n);
@@ -77,10 +75,10 @@ void FrameOrderQF::SortCount(int part, int parts) {
   counts.fill(0);
   const auto [begin, end] = Stretch(part, parts, count);
   bool ordered = true;
-  uint32_t last = begin > 0 ? keys[previous[begin - 1]] >> 16 : 0;
+  uint32_t last = begin > 0 ? walked[previous[begin - 1]].key >> 16 : 0;
   for (size_t i = begin; i < end; ++i) {
     const uint32_t j = previous[i];
-    const uint32_t key = keys[j];
+    const uint32_t key = walked[j].key;
     const uint32_t rank = key >> 16;
     ordered = ordered && rank >= last;
     last = rank;
@@ -153,8 +151,8 @@ void FrameOrderQF::SortScatterHigh(int part, int parts) {
                  order.data(), orderKeys.data());
 }
 
-void FrameOrderQF::Exchange(TriangleQF* const* triangles) {
-  ExchangeRange(triangles, 0, count);
+void FrameOrderQF::Exchange() {
+  ExchangeRange(0, count);
 }
 
 void FrameOrderQF::ExchangePlan(int parts) {
@@ -168,14 +166,14 @@ void FrameOrderQF::ExchangePlan(int parts) {
   }
 }
 
-void FrameOrderQF::Exchange(TriangleQF* const* triangles, int part) {
+void FrameOrderQF::Exchange(int part) {
   const size_t begin = exchangeStarts[static_cast<size_t>(part)];
   const size_t end = exchangeStarts[static_cast<size_t>(part) + 1];
-  if (begin < end) ExchangeRange(triangles, begin, end);
+  if (begin < end) ExchangeRange(begin, end);
 }
 
 // The overlap pass over the pairs within [begin, end).
-void FrameOrderQF::ExchangeRange(TriangleQF* const* triangles, size_t begin, size_t end) {
+void FrameOrderQF::ExchangeRange(size_t begin, size_t end) {
   const auto tie = [this](size_t i) {
     return DepthSortQF::MaxZOf(orderKeys[i]) == DepthSortQF::MinZOf(orderKeys[i + 1]);
   };
@@ -185,30 +183,29 @@ void FrameOrderQF::ExchangeRange(TriangleQF* const* triangles, size_t begin, siz
   // two steps ahead, their corners one step.
   const auto overlapAt = [&](size_t i) {
     const uint32_t a = order[i], b = order[i + 1];
-    return tie(i) && ((flags[a] | flags[b]) & kPlaneless) == 0 && BoxesOverlap(boxes[a], boxes[b]);
+    return tie(i) && ((walked[a].flags | walked[b].flags) & kPlaneless) == 0 &&
+           BoxesOverlap(walked[a].box, walked[b].box);
   };
   for (size_t i = begin; i + 1 < end; ++i) {
     if (i + 3 * kAhead + 1 < end && tie(i + 3 * kAhead)) {
-      for (const uint32_t j : {order[i + 3 * kAhead], order[i + 3 * kAhead + 1]}) {
-        __builtin_prefetch(&boxes[j]);
-        __builtin_prefetch(&flags[j]);
-      }
+      __builtin_prefetch(&walked[order[i + 3 * kAhead]]);
+      __builtin_prefetch(&walked[order[i + 3 * kAhead + 1]]);
     }
     if (i + 2 * kAhead + 1 < end && overlapAt(i + 2 * kAhead)) {
-      PrefetchCornerPointers(triangles[order[i + 2 * kAhead]]);
-      PrefetchCornerPointers(triangles[order[i + 2 * kAhead + 1]]);
+      PrefetchCornerPointers(walked[order[i + 2 * kAhead]].triangle);
+      PrefetchCornerPointers(walked[order[i + 2 * kAhead + 1]].triangle);
     }
     if (i + kAhead + 1 < end && overlapAt(i + kAhead)) {
-      PrefetchCorners(triangles[order[i + kAhead]]);
-      PrefetchCorners(triangles[order[i + kAhead + 1]]);
+      PrefetchCorners(walked[order[i + kAhead]].triangle);
+      PrefetchCorners(walked[order[i + kAhead + 1]].triangle);
     }
     if (!tie(i)) continue;
     const uint32_t a = order[i];
     const uint32_t b = order[i + 1];
-    if (((flags[a] | flags[b]) & kPlaneless) != 0) continue;
-    if (!BoxesOverlap(boxes[a], boxes[b])) continue;
-    if (Inside(triangles[a], triangles[b])) continue;
-    if (Outside(triangles[a], triangles[b])) continue;
+    if (((walked[a].flags | walked[b].flags) & kPlaneless) != 0) continue;
+    if (!BoxesOverlap(walked[a].box, walked[b].box)) continue;
+    if (Inside(walked[a].triangle, walked[b].triangle)) continue;
+    if (Outside(walked[a].triangle, walked[b].triangle)) continue;
     std::swap(order[i], order[i + 1]);
     std::swap(orderKeys[i], orderKeys[i + 1]);
   }

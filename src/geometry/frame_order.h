@@ -16,10 +16,20 @@ struct BoxQF {
   Coord minX, maxX, minY, maxY;
 };
 
+// What the walk found of a triangle, at its walk number: the triangle, its
+// sort key, its box and its flags together, so that a stage that looks a
+// walk number up reads one cache line for all of them.
+struct WalkedQF {
+  TriangleQF* triangle;
+  uint32_t key;
+  BoxQF box;
+  uint8_t flags;
+};
+
 // The depth order and the overlap pass of a regular scene (FrameLayoutQF)
 // on walk numbers: the registry's order is a list of walk numbers, and each
-// triangle's sort key (DepthSortQF::KeyOf) and box stand at its walk number,
-// where the frame's walk over the lattices wrote them. ZSort and Painters on
+// triangle's sort key (DepthSortQF::KeyOf), box and flags stand at its walk
+// number (WalkedQF), where the frame's walk over the lattices wrote them. ZSort and Painters on
 // the list leave the items in the order Sort and Exchange leave the walk
 // numbers: the counting sort is stable as the exchange sort is, and the
 // overlap pass reads the keys, the boxes and the triangles' corners.
@@ -43,15 +53,14 @@ class FrameOrderQF {
   static uint8_t PlaneFlag(const TriangleQF& triangle);
 
   // By walk number, for the walk to fill.
-  uint32_t* Keys() { return keys.data(); }
-  BoxQF* Boxes() { return boxes.data(); }
-  uint8_t* Flags() { return flags.data(); }
+  WalkedQF* Walked() { return walked.data(); }
+  const WalkedQF* Walked() const { return walked.data(); }
 
   // The stable sort by greatest depth, farthest first, from the order the
   // last frame left.
   void Sort();
   // The overlap pass over the sorted order.
-  void Exchange(TriangleQF* const* triangles);
+  void Exchange();
 
   // The same in parts, for threads: part p of parts works on the p-th of
   // that many equal stretches of the order. The sort is two stable passes,
@@ -74,7 +83,7 @@ class FrameOrderQF {
   void SortPlanHigh(int parts);
   void SortScatterHigh(int part, int parts);
   void ExchangePlan(int parts);
-  void Exchange(TriangleQF* const* triangles, int part);
+  void Exchange(int part);
 
   // The order the last frame left (the registry's), and the new one.
   const uint32_t* Previous() const { return previous.data(); }
@@ -84,9 +93,7 @@ class FrameOrderQF {
 
  private:
   size_t count = 0;
-  std::vector<uint32_t> keys;
-  std::vector<BoxQF> boxes;
-  std::vector<uint8_t> flags;
+  std::vector<WalkedQF> walked;
   std::vector<uint32_t> previous;
   std::vector<uint32_t> order;
   std::vector<uint32_t> orderKeys;  // the keys in the order's order
@@ -98,7 +105,7 @@ class FrameOrderQF {
   std::array<uint8_t, kMaxParts> partOrdered{};
   std::array<size_t, kMaxParts + 1> exchangeStarts{};
 
-  void ExchangeRange(TriangleQF* const* triangles, size_t begin, size_t end);
+  void ExchangeRange(size_t begin, size_t end);
 };
 
 }  // namespace geometry

@@ -164,6 +164,13 @@ bool RenderQF::MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span) {
     const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
     const uint32_t count = mesh.endVertex - mesh.firstVertex;
     const int parts = mesh.distinct ? Parts(count, VertexPerPart()) : 1;
+    if (parts == 1) {
+      // On this thread the list itself is walked, whatever it holds now.
+      for (Applicant<VertexQF>* v = mesh.mesh->vertices; v != nullptr; v = v->Next()) {
+        TransformAndPlace(*mesh.mesh, *v->item);
+      }
+      continue;
+    }
     std::atomic<bool> held{true};
     Parallel(parts, [&](int part) {
       const uint32_t a = mesh.firstVertex + static_cast<uint32_t>(uint64_t{count} * part / parts);
@@ -196,9 +203,7 @@ bool RenderQF::Draws(const TriangleQF& t) {
 bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, uint32_t begin, uint32_t end,
                              MeshQF::CoveredQF* covered) {
   TriangleQF* const* all = layout.triangles.data();
-  uint32_t* keys = frameOrder.Keys();
-  uint8_t* flags = frameOrder.Flags();
-  geometry::BoxQF* boxes = frameOrder.Boxes();
+  geometry::WalkedQF* walked = frameOrder.Walked();
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   VertexQF scratch[geometry::kScratchSize];
@@ -231,14 +236,16 @@ bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, u
         geometry::XYClipFast(&t, width, height, scratch);
         geometry::ExtentsOf(t);
       }
-      keys[j] = geometry::DepthSortQF::KeyOf(t);
-      boxes[j] = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
+      geometry::WalkedQF& found = walked[j];
+      found.triangle = &t;
+      found.key = geometry::DepthSortQF::KeyOf(t);
+      found.box = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
       // A triangle that draws carries its mode to the draw, which reckons
       // its cost by it.
       const uint8_t drawn = Draws(t) ? static_cast<uint8_t>(geometry::FrameOrderQF::kDraws |
                                                             ModeOf(t) << geometry::FrameOrderQF::kOwnShift)
                                      : 0;
-      flags[j] = static_cast<uint8_t>(drawn | geometry::FrameOrderQF::PlaneFlag(t));
+      found.flags = static_cast<uint8_t>(drawn | geometry::FrameOrderQF::PlaneFlag(t));
       if (t.clipCount > 0) Cover(box, t);
     }
     covered[m - span.firstMesh] = box;
@@ -325,9 +332,8 @@ RenderQF::Fused RenderQF::FusedFrame() {
   StageDone(Stage::kOrder);
   if (StopAsked()) return Fused::kStopped;
 
-  TriangleQF* const* all = layout.triangles.data();
   frameOrder.ExchangePlan(sortParts);
-  Parallel(sortParts, [&](int part) { frameOrder.Exchange(all, part); });
+  Parallel(sortParts, [&](int part) { frameOrder.Exchange(part); });
   // The registry takes the new order; a registry changed since the layout
   // was made sends the frame to the stages in turn, which make it again.
   std::array<geometry::FrameLayoutQF::Written, geometry::FrameOrderQF::kMaxParts> written{};
@@ -336,9 +342,9 @@ RenderQF::Fused RenderQF::FusedFrame() {
     Parallel(sortParts, [&](int part) {
       const size_t a = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
       const size_t b = n * static_cast<size_t>(part + 1) / static_cast<size_t>(sortParts);
-      if (!layout.WriteOrder(a, b, frameOrder.Order(), frameOrder.Flags(), frameOrder.Boxes(),
-                             geometry::FrameOrderQF::kDraws, drawOrder.data(), drawBoxes.data(),
-                             drawFlags.data(), &written[static_cast<size_t>(part)])) {
+      if (!layout.WriteOrder(a, b, frameOrder.Order(), frameOrder.Walked(), geometry::FrameOrderQF::kDraws,
+                             drawOrder.data(), drawBoxes.data(), drawFlags.data(),
+                             &written[static_cast<size_t>(part)])) {
         held.store(false, std::memory_order_relaxed);
       }
     });

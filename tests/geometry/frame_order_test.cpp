@@ -72,9 +72,9 @@ struct Scene {
   void Fill(geometry::FrameOrderQF& order) const {
     for (size_t j = 0; j < walk.size(); ++j) {
       const TriangleQF& t = *walk[j];
-      order.Keys()[j] = geometry::DepthSortQF::KeyOf(t);
-      order.Boxes()[j] = geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY};
-      order.Flags()[j] = geometry::FrameOrderQF::PlaneFlag(t);
+      order.Walked()[j] = geometry::WalkedQF{walk[j], geometry::DepthSortQF::KeyOf(t),
+                                             geometry::BoxQF{t.minX, t.maxX, t.minY, t.maxY},
+                                             geometry::FrameOrderQF::PlaneFlag(t)};
     }
   }
 
@@ -92,10 +92,10 @@ struct Scene {
   }
 };
 
-void SortAndExchange(geometry::FrameOrderQF& order, TriangleQF* const* walk, int parts) {
+void SortAndExchange(geometry::FrameOrderQF& order, int parts) {
   if (parts == 0) {
     order.Sort();
-    order.Exchange(walk);
+    order.Exchange();
     return;
   }
   for (int p = 0; p < parts; ++p) order.SortCount(p, parts);
@@ -106,7 +106,7 @@ void SortAndExchange(geometry::FrameOrderQF& order, TriangleQF* const* walk, int
     for (int p = parts - 1; p >= 0; --p) order.SortScatterHigh(p, parts);
   }
   order.ExchangePlan(parts);
-  for (int p = parts - 1; p >= 0; --p) order.Exchange(walk, p);
+  for (int p = parts - 1; p >= 0; --p) order.Exchange(p);
 }
 
 TEST(FrameOrder, WholeAndInPartsLeavesTheOrderOfTheStagesOnTheList) {
@@ -132,7 +132,7 @@ TEST(FrameOrder, WholeAndInPartsLeavesTheOrderOfTheStagesOnTheList) {
       if (expected != sorted) ++exchanged;
       for (size_t i = 0; i < orders.size(); ++i) {
         scene.Fill(*orders[i]);
-        SortAndExchange(*orders[i], scene.walk.data(), partsOf[i]);
+        SortAndExchange(*orders[i], partsOf[i]);
         ASSERT_EQ(scene.Order(*orders[i]), expected)
             << n << " triangles, " << partsOf[i] << " parts, frame " << frame;
         orders[i]->Keep();
