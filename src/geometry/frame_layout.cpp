@@ -48,9 +48,8 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
         vertices.push_back(v->item);
       }
       const auto endVertex = static_cast<uint32_t>(vertices.size());
-      meshes.push_back(
-          MeshSpan{m->item, first, static_cast<uint32_t>(triangles.size()), firstVertex, endVertex,
-                   endVertex - firstVertex >= kDistinctFrom && Distinct(firstVertex, endVertex)});
+      meshes.push_back(MeshSpan{m->item, first, static_cast<uint32_t>(triangles.size()), firstVertex,
+                                endVertex, MeshSpan::Distinct::kUnknown});
     }
     lattices.push_back(LatticeSpan{l->item, firstMesh, static_cast<uint32_t>(meshes.size())});
   }
@@ -60,10 +59,15 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
   return triangles.size() < UINT32_MAX && vertices.size() < UINT32_MAX;
 }
 
-bool FrameLayoutQF::Distinct(uint32_t first, uint32_t end) {
-  sorted.assign(vertices.begin() + first, vertices.begin() + end);
-  std::sort(sorted.begin(), sorted.end(), std::less<>());
-  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+bool FrameLayoutQF::Distinct(uint32_t m) {
+  MeshSpan& mesh = meshes[m];
+  if (mesh.distinct == MeshSpan::Distinct::kUnknown) {
+    sorted.assign(vertices.begin() + mesh.firstVertex, vertices.begin() + mesh.endVertex);
+    std::sort(sorted.begin(), sorted.end(), std::less<>());
+    const bool once = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    mesh.distinct = once ? MeshSpan::Distinct::kYes : MeshSpan::Distinct::kNo;
+  }
+  return mesh.distinct == MeshSpan::Distinct::kYes;
 }
 
 // Pairs each registered triangle with its walk number, through the

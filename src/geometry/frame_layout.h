@@ -41,11 +41,12 @@ class FrameLayoutQF {
     uint32_t firstVertex;  // its vertices in vertexNodes: firstVertex to endVertex - 1
     uint32_t endVertex;
     // Whether its list holds no vertex twice, so that its vertices may be
-    // moved by several threads at once; found only for meshes of at least
-    // kDistinctFrom vertices, which are worth it.
-    bool distinct;
+    // moved by several threads at once: found by Distinct when first asked.
+    enum class Distinct : uint8_t { kUnknown, kYes, kNo } distinct;
   };
-  static constexpr uint32_t kDistinctFrom = 16384;
+
+  // Whether mesh m's list holds no vertex twice; looked for once.
+  bool Distinct(uint32_t m);
   struct LatticeSpan {
     LatticeQF* lattice;
     uint32_t firstMesh;  // its meshes: firstMesh to endMesh - 1 of meshes
@@ -124,7 +125,6 @@ class FrameLayoutQF {
  private:
   bool ReadLists(DataQF& scene);
   bool MatchRegistry();
-  bool Distinct(uint32_t first, uint32_t end);
 
   std::vector<uint8_t> registered;  // by walk number, while Build pairs them
   std::vector<VertexQF*> sorted;    // a mesh's vertices, while Build looks for one listed twice

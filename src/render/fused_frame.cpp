@@ -163,7 +163,8 @@ bool RenderQF::MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span) {
   for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
     const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
     const uint32_t count = mesh.endVertex - mesh.firstVertex;
-    const int parts = mesh.distinct ? Parts(count, VertexPerPart()) : 1;
+    int parts = Parts(count, VertexPerPart());
+    if (parts > 1 && !layout.Distinct(m)) parts = 1;
     if (parts == 1) {
       // On this thread the list itself is walked, whatever it holds now.
       for (Applicant<VertexQF>* v = mesh.mesh->vertices; v != nullptr; v = v->Next()) {
