@@ -114,8 +114,8 @@ inline Passed PassInFront(TriangleQF& t, const ScreenQF& screen) {
   Coord x[3], y[3], z[3];
   for (int k = 0; k < 3; ++k) {
     const VertexQF& v = *corners[k];
-    x[k] = geometry::ProjectInFront(v.wx, v.wz, screen.halfWidth, screen.focal);
-    y[k] = geometry::ProjectInFront(v.wy, v.wz, screen.halfHeight, screen.focal);
+    geometry::ProjectPointInFront(v.wx, v.wy, v.wz, screen.halfWidth, screen.halfHeight, screen.focal, &x[k],
+                                  &y[k]);
     z[k] = v.wz;
     VertexQF& out = t.clip[k];
     out.x = x[k];

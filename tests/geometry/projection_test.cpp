@@ -36,8 +36,9 @@ TEST(Project, AnotherFocalLengthScalesAboutTheCentre) {
   EXPECT_EQ(geometry::ProjectCoordinate(1, 0, 0, 300), 300);
 }
 
-// The quotient in double precision against the integer one, on every
-// numerator's neighbourhood of a multiple of the depth and on random ones.
+// The quotient in double precision, one at a time and two at once, against
+// the integer one, on every column of several depths and on random
+// operands near whole quotients.
 TEST(Project, InFrontTwinGivesTheIntegerQuotient) {
   std::mt19937 rng(7);
   for (int round = 0; round < 400000; ++round) {
@@ -52,6 +53,13 @@ TEST(Project, InFrontTwinGivesTheIntegerQuotient) {
     const auto half = static_cast<Coord>(rng() % 2000);
     ASSERT_EQ(geometry::ProjectInFront(c, z, half, focal), geometry::ProjectCoordinate(c, z, half, focal))
         << c << " " << z << " " << half << " " << focal;
+    const auto other = static_cast<Coord>(rng());
+    const auto otherHalf = static_cast<Coord>(rng() % 2000);
+    Coord column = 0, row = 0;
+    geometry::ProjectPointInFront(c, other, z, half, otherHalf, focal, &column, &row);
+    ASSERT_EQ(column, geometry::ProjectCoordinate(c, z, half, focal)) << c << " " << z << " " << focal;
+    ASSERT_EQ(row, geometry::ProjectCoordinate(other, z, otherHalf, focal))
+        << other << " " << z << " " << focal;
   }
   for (const Coord z : {80, 81, 97, 199, 200, 4001, 32767}) {
     for (int32_t c = INT16_MIN; c <= INT16_MAX; ++c) {
