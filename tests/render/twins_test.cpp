@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fast rasterisers against their plain twins on random polygons, byte
 // for byte: the texture span without per-pixel tests against the one that
-// tests every pixel, the wire runs stored inline against the surface's spans,
+// tests every pixel, the wire and flat runs stored inline against the
+// surface's spans,
 // a polygon drawn band by band against the whole walk, and whole frames drawn
 // on 1 to 15 threads against the plain single-threaded frame.
 #include <gtest/gtest.h>
@@ -86,6 +87,8 @@ TEST_P(SpanTwin, FastRasteriserWritesThePlainBytes) {
       r.plain = plain;
       if (c.mode == TextureQF::kWireframe) {
         r.RenderTriangleWire(&canvas.triangle);
+      } else if (c.mode == TextureQF::kPolygon) {
+        r.RenderTrianglePoly(&canvas.triangle);
       } else {
         r.RenderTriangleText(&canvas.triangle);
       }
@@ -109,6 +112,8 @@ TEST_P(SpanTwin, BandByBandWritesTheWholeWalk) {
     const auto draw = [&](RowsQF rows) {
       if (c.mode == TextureQF::kWireframe) {
         r.RenderTriangleWire(&canvas.triangle, rows);
+      } else if (c.mode == TextureQF::kPolygon) {
+        r.RenderTrianglePoly(&canvas.triangle, rows);
       } else {
         r.RenderTriangleText(&canvas.triangle, rows);
       }
@@ -128,7 +133,7 @@ TEST_P(SpanTwin, BandByBandWritesTheWholeWalk) {
   }
 }
 
-// Mode is wire or texture; the flat fill has no twin (it is one memset a row).
+// Every mode: the flat fill's short spans stored inline against Span's memset.
 const SpanCase kSpanCases[] = {
     {"TextureClipped", 1, 64, 48, TextureQF::kTexture, true},
     {"TextureHostile", 2, 64, 48, TextureQF::kTexture, false},
@@ -138,6 +143,9 @@ const SpanCase kSpanCases[] = {
     {"WireClipped", 6, 64, 48, TextureQF::kWireframe, true},
     {"WireHostile", 7, 64, 48, TextureQF::kWireframe, false},
     {"WireWide", 8, 480, 360, TextureQF::kWireframe, true},
+    {"FlatClipped", 9, 64, 48, TextureQF::kPolygon, true},
+    {"FlatHostile", 10, 64, 48, TextureQF::kPolygon, false},
+    {"FlatWide", 11, 480, 360, TextureQF::kPolygon, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, SpanTwin, ::testing::ValuesIn(kSpanCases),
                          [](const auto& info) { return std::string(info.param.name); });
