@@ -258,6 +258,8 @@ RenderQF::Fused RenderQF::FusedFrame() {
   if (!layout.Matches(*this)) {
     if (!layout.Build(*this)) return Fused::kNotFused;
     frameOrder.Start(layout.registryOrder.data(), layout.Count());
+    // Building the layout of a large scene is a stage of its own.
+    if (StopAsked()) return Fused::kStopped;
   }
   if (!layout.Regular()) return Fused::kNotFused;
   const size_t n = layout.Count();
