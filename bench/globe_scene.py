@@ -4,18 +4,23 @@
 two triangles each, in bands of flat and wire polygons, 300 units in front of
 the viewer.
 
-Usage: globe_scene.py ROWS COLUMNS > globe.qfa
-  16 32 gives 1 024 triangles, 50 100 gives 10 000, 158 316 gives 99 856.
+Usage: globe_scene.py [--flat] ROWS COLUMNS > globe.qfa
+  16 32 gives 1 024 triangles, 50 100 gives 10 000, 158 316 gives 99 856,
+  500 1000 gives 1 000 000. --flat makes every band flat, as the renderers
+  it is measured against draw it.
 """
 import math
 import sys
 
 
 def main() -> int:
-    if len(sys.argv) != 3:
+    args = sys.argv[1:]
+    flat = "--flat" in args
+    args = [a for a in args if a != "--flat"]
+    if len(args) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    rows, columns = int(sys.argv[1]), int(sys.argv[2])
+    rows, columns = int(args[0]), int(args[1])
     radius = 60
     out = ["Lattice: Tazu", "Mesh: Globe"]
     number = {}
@@ -33,7 +38,7 @@ def main() -> int:
     for i in range(rows):
         for j in range(columns):
             a, b, c, d = number[(i, j)], number[(i, j + 1)], number[(i + 1, j + 1)], number[(i + 1, j)]
-            texture = 1 if (i // 4) % 2 == 0 else 2
+            texture = 1 if flat or (i // 4) % 2 == 0 else 2
             out.append("Triangle: %d %d %d %d %d" % (t + 1, a, b, c, texture))
             out.append("Triangle: %d %d %d %d %d" % (t + 2, a, c, d, texture))
             t += 2

@@ -9,11 +9,14 @@
 //   build/default/bench/kernel_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kit/bitmap.h"
+#include "render/band_pool.h"
 #include "render/render.h"
 
 namespace {
@@ -92,5 +95,31 @@ void PolygonArgs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Polygons)->Apply(PolygonArgs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The band pool: one run of parts that do nothing, on threads that watch
+// their tickets (a run right after the last, as the stages of a frame
+// follow each other) and on threads asleep (a run after a pause, as a
+// frame's first stage after the last frame). args: threads, asleep (0, 1).
+void BM_PoolRun(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const bool asleep = state.range(1) != 0;
+  BandPoolQF pool;
+  pool.Resize(threads);
+  const auto nothing = [](void*, int) {};
+  pool.Run(threads, nothing, nullptr);
+  for (auto _ : state) {
+    if (asleep) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      state.ResumeTiming();
+    }
+    pool.Run(threads, nothing, nullptr);
+  }
+}
+BENCHMARK(BM_PoolRun)
+    ->ArgNames({"threads", "asleep"})
+    ->ArgsProduct({{2, 4, 8, 15}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

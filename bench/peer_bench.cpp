@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -254,18 +255,20 @@ void Memcpy(benchmark::State& state) {
 // The console report, keeping each run's time for the table after it.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
+  // The median of repeated runs when there are repetitions, else the run.
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      const std::string suffix = "/real_time";
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.resize(name.size() - suffix.size());
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = run.run_name.function_name;
+      if (!median && medians.count(name) != 0) continue;
       seconds[name] = run.GetAdjustedRealTime() / 1e6;  // the unit is the microsecond
+      if (median) medians.insert(name);
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  std::set<std::string> medians;
   std::map<std::string, double> seconds;
 };
 

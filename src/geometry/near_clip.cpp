@@ -75,6 +75,7 @@ void ZClipTriangle(TriangleQF* triangle) {
 }
 
 void ZClip(LatticeQF* lattice) {
+  lattice->ForgetCovered();
   for (Frame<MeshQF>* mesh = lattice->meshes; mesh != nullptr; mesh = mesh->Next()) {
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
       ZClipTriangle(node->item);

@@ -39,6 +39,7 @@ void ProjectOrigins(LatticeQF* lattice, Coord width, Coord height, int32_t focal
 }
 
 void Project(LatticeQF* lattice, Coord width, Coord height, int32_t focal) {
+  lattice->ForgetCovered();
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   ProjectOrigin(lattice->origin, halfWidth, halfHeight, focal);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
 #include "scene/triangle.h"
 
 // Requests to the memory for the parts of a triangle that a walk will read
@@ -16,7 +18,15 @@ inline void PrefetchHead(const TriangleQF* t) {
   __builtin_prefetch(bytes + 127);
 }
 
-// The corner pointers, at the record's end.
+// The first three clip vertices (and the texture pointer before them), which
+// a rasteriser reads of a triangle of three corners.
+inline void PrefetchClip(const TriangleQF* t) {
+  const auto* bytes = reinterpret_cast<const char*>(t);
+  __builtin_prefetch(bytes);
+  __builtin_prefetch(bytes + offsetof(TriangleQF, clip) + 3 * sizeof(VertexQF) - 1);
+}
+
+// The corner pointers, at the record's start.
 inline void PrefetchCornerPointers(const TriangleQF* t) {
   __builtin_prefetch(&t->vertices[0]);
   __builtin_prefetch(&t->vertices[2]);

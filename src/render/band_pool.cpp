@@ -1,29 +1,89 @@
 // SPDX-License-Identifier: MIT
 #include "render/band_pool.h"
 
+#include <functional>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+// Watches value until it is no longer seen: kWatch pauses, then asleep.
+template <class T>
+T WaitWhile(const std::atomic<T>& value, T seen) {
+  for (int i = 0; i < BandPoolQF::kWatch; ++i) {
+    const T now = value.load(std::memory_order_acquire);
+    if (now != seen) return now;
+    Pause();
+  }
+  for (;;) {
+    value.wait(seen, std::memory_order_acquire);
+    const T now = value.load(std::memory_order_acquire);
+    if (now != seen) return now;
+  }
+}
+
+}  // namespace
+
 BandPoolQF::~BandPoolQF() {
   Stop();
 }
 
 void BandPoolQF::Stop() {
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
+  stopping.store(true, std::memory_order_release);
+  for (auto& worker : workers) {
+    worker->ticket.fetch_add(2, std::memory_order_release);
+    worker->ticket.notify_one();
   }
-  started.notify_all();
-  for (std::thread& thread : threads) thread.join();
-  threads.clear();
-  stopping = false;
+  for (auto& worker : workers) worker->thread.join();
+  workers.clear();
+  stopping.store(false, std::memory_order_release);
 }
 
 void BandPoolQF::Resize(int count) {
-  if (count < 1) count = 1;
+  if (!QF_POOL_THREADS || count < 1) count = 1;
   if (count == Size()) return;
   Stop();
-  threads.reserve(static_cast<size_t>(count) - 1);
-  // A thread waits for the runs after the ones already made: the last run's
-  // job and bands are still set, and are not its to take up.
-  for (int i = 1; i < count; ++i) threads.emplace_back(&BandPoolQF::Work, this, i, generation);
+#if QF_POOL_THREADS
+  workers.reserve(static_cast<size_t>(count) - 1);
+  for (int i = 1; i < count; ++i) {
+    workers.push_back(std::make_unique<Worker>());
+    Worker& worker = *workers.back();
+    worker.ticket.store(runs * 2, std::memory_order_relaxed);
+    // The thread waits for the ticket to move from what it is now, which a
+    // run may do before the thread first looks.
+    worker.thread = std::thread(&BandPoolQF::Work, this, std::ref(worker), i, runs * 2);
+  }
+#endif
+}
+
+void BandPoolQF::AwaitPosted() {
+  for (int left = pending.load(std::memory_order_acquire); left != 0;
+       left = pending.load(std::memory_order_acquire)) {
+    WaitWhile(pending, left);
+  }
+}
+
+// A ticket is the run's number twice, plus 1 when it only rouses: a thread
+// reads the job of even tickets only, which their run published before it
+// moved them, and no run moves them again before its threads are done.
+void BandPoolQF::Post(int bands, Job work, void* argument) {
+  job = work;
+  context = argument;
+  pending.store(bands - 1, std::memory_order_relaxed);
+  ++runs;
+  for (int i = 1; i < bands; ++i) {
+    Worker& worker = *workers[static_cast<size_t>(i) - 1];
+    worker.ticket.store(runs * 2, std::memory_order_release);
+    worker.ticket.notify_one();
+  }
 }
 
 void BandPoolQF::Run(int bands, Job work, void* argument) {
@@ -32,38 +92,37 @@ void BandPoolQF::Run(int bands, Job work, void* argument) {
     if (bands == 1) work(argument, 0);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    job = work;
-    context = argument;
-    active = bands;
-    pending = bands - 1;
-    ++generation;
-  }
-  started.notify_all();
+  Post(bands, work, argument);
   work(argument, 0);
-  std::unique_lock<std::mutex> lock(mutex);
-  finished.wait(lock, [this] { return pending == 0; });
+  AwaitPosted();
 }
 
-void BandPoolQF::Work(int index, uint64_t seen) {
+// Every roused thread's ticket moves here, but only thread 1 is woken: each
+// roused thread i wakes threads 2i and 2i + 1, so the caller makes one call
+// into the system and the threads wake in a few steps of a tree.
+void BandPoolQF::Rouse(int threads) {
+  if (threads > Size()) threads = Size();
+  if (threads <= 1) return;
+  roused.store(threads, std::memory_order_relaxed);
+  for (int i = 1; i < threads; ++i) {
+    workers[static_cast<size_t>(i) - 1]->ticket.store(runs * 2 + 1, std::memory_order_release);
+  }
+  workers[0]->ticket.notify_one();
+}
+
+void BandPoolQF::Work(Worker& worker, int index, uint32_t seen) {
   for (;;) {
-    Job work = nullptr;
-    void* argument = nullptr;
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      started.wait(lock, [&] { return stopping || generation != seen; });
-      if (stopping) return;
-      seen = generation;
-      if (index >= active) continue;
-      work = job;
-      argument = context;
+    seen = WaitWhile(worker.ticket, seen);
+    if (stopping.load(std::memory_order_acquire)) return;
+    if ((seen & 1) != 0) {
+      // Roused: wake the next in the tree, then watch for the run to come.
+      const int count = roused.load(std::memory_order_relaxed);
+      for (const int next : {2 * index, 2 * index + 1}) {
+        if (next < count) workers[static_cast<size_t>(next) - 1]->ticket.notify_one();
+      }
+      continue;
     }
-    work(argument, index);
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      --pending;
-    }
-    finished.notify_one();
+    job(context, index);
+    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
   }
 }

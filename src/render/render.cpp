@@ -14,14 +14,6 @@
 
 namespace {
 
-// A threaded frame gives each band at least this many rows.
-constexpr int32_t kMinBandRows = 8;
-// Below this many pixels of polygon boxes a frame is drawn on one thread:
-// waking the others costs more than they save.
-constexpr int64_t kThreadedPixels = int64_t{24} * 1024;
-// Nor when the polygons' boxes average fewer pixels than this.
-constexpr int64_t kBandPixelsPerTriangle = 256;
-
 // A frame coordinate difference truncated toward zero to 32 bits, stored in
 // 16 bits.
 Coord FrameExtent(float low, float high) {
@@ -48,6 +40,16 @@ void RenderQF::Render() {
 
   // The registry's own transform is the root of every owner chain.
   MorphQF::Morph();
+  // The covered rectangles are known again only once a fused frame is done.
+  ForgetCovered();
+  if (!plain) {
+    const Fused fused = FusedFrame();
+    if (fused != Fused::kNotFused) return;
+  }
+  StagedFrame();
+}
+
+void RenderQF::StagedFrame() {
   for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) {
     LatticeQF* lattice = node->item;
     lattice->Morph();
@@ -101,6 +103,10 @@ void RenderQF::Render() {
   StageDone(Stage::kDraw);
 }
 
+void RenderQF::ForgetCovered() {
+  for (::Frame<LatticeQF>* node = lattices; node != nullptr; node = node->Next()) node->item->ForgetCovered();
+}
+
 void RenderQF::Draw(BRect /*updateRect*/) {
   Render();
 }
@@ -129,29 +135,60 @@ void RenderQF::Unimatrix(LatticeQF* lattice) {
 }
 
 void RenderQF::DrawTriangles() {
-  if (GatherDrawList()) {
-    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
-    return;
-  }
+  lastBands = 1;
+  // With threads, the list is drawn on this thread until what it has drawn
+  // is worth a band (BandWork), and the rest, when there is any, is
+  // gathered and drawn in bands as the rule finds they pay: a list too small
+  // for bands is drawn as on one thread, and whatever is drawn in bands
+  // comes after all that was drawn before them, as in the list. The work is
+  // reckoned on every kSampled-th triangle drawn, for that many: the
+  // reckoning costs about what a small triangle's drawing does.
+  constexpr int kSampled = 8;
+  bool banded = !plain && pool.Size() > 1;
+  const int64_t enough = BandWork();
+  int64_t work = 0;
+  int drawn = 0;
+  bool roused = false;
   Entry<TriangleQF>* node = triangles;
-  while (node != nullptr) {
+  while (node != nullptr && !(banded && work >= enough)) {
+    // Halfway there the threads are woken, to be awake when the bands come.
+    if (banded && !roused && 2 * work >= enough) {
+      pool.Rouse(pool.Size());
+      roused = true;
+    }
     Entry<TriangleQF>* after = node->next;
-    RenderTriangle(node->item);
+    TriangleQF* t = node->item;
+    if (!banded) {
+      RenderTriangle(t);
+    } else if (Draws(*t)) {
+      // What RenderTriangle draws: Draws holds its back-face test.
+      if (++drawn % kSampled == 0) work += kSampled * DrawCostOf(*t);
+      Rasterise(t, RowsQF{0, height});
+    }
     node = after;
+    // Gathering the rest reads each triangle once more, about what a
+    // triangle costs before its pixels: bands pay only for a list whose
+    // triangles have more pixels than that on average, and the rest is
+    // drawn here when they have not.
+    if (banded && work >= enough && work < 2 * static_cast<int64_t>(drawn) * TriangleWork()) banded = false;
+  }
+  if (node != nullptr && GatherDrawList(node)) {
+    lastBands = bandCount;
+    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
   }
 }
 
 // DrawTriangles from the screen pass's array of the list's items, which
 // lets the memory be asked for the triangles ahead.
 void RenderQF::DrawOrdered() {
-  // Bands pay on frames of large polygons only: each band thread reads every
-  // triangle of its rows, and a frame of many small ones is drawn faster on
-  // one thread.
-  const int64_t pixels = screenPass.BoxPixels();
-  const bool fillHeavy = pixels >= kThreadedPixels &&
-                         pixels >= kBandPixelsPerTriangle * static_cast<int64_t>(screenPass.Count());
+  // The rule for bands, on the boxes of every polygon, back faces among
+  // them: the gathering that finds the ones drawn costs a walk, made only
+  // when bands may pay.
   lastBands = 1;
-  if (fillHeavy && GatherDrawList()) {
+  const int64_t guess =
+      DrawCost(TextureQF::kPolygon, geometry::BoxQF{}) * static_cast<int64_t>(screenPass.Count()) +
+      screenPass.BoxPixels() / 16;
+  if (DrawBands(guess) > 1 && GatherDrawList(triangles)) {
     lastBands = bandCount;
     pool.Run(bandCount, &RenderQF::DrawBandJob, this);
     return;
@@ -175,47 +212,43 @@ void RenderQF::SetFocalLength(int32_t focal) {
   focalLength = std::clamp(focal, int32_t{1}, geometry::kMaxFocalLength);
 }
 
-void RenderQF::SetThreads(int count) {
-  pool.Resize(count);
-}
-
 // Which triangles draw is decided once here, for all bands: a polygon of
 // fewer than three corners, a back face, a mode that is none of the three and
 // a texture-mapped triangle that cannot be drawn all draw nothing, whatever
 // the band.
-bool RenderQF::GatherDrawList() {
+bool RenderQF::GatherDrawList(Entry<TriangleQF>* from) {
   if (plain || pool.Size() <= 1) return false;
   drawCount = 0;
-  int64_t pixels = 0;
-  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) {
+  int64_t work = 0;
+  for (Entry<TriangleQF>* node = from; node != nullptr; node = node->next) {
     TriangleQF* t = node->item;
-    if (t->clipCount < 3) continue;
-    if (t->vertexCount > 2 && BackfaceValue(*t) <= 0) continue;
-    const int32_t mode = ModeOf(*t);
-    if (mode != TextureQF::kWireframe && mode != TextureQF::kPolygon && mode != TextureQF::kTexture) continue;
-    if (mode == TextureQF::kTexture && !TextureDrawable(*t)) continue;
-    const int n = t->clipCount < TriangleQF::kClipSize ? t->clipCount : TriangleQF::kClipSize;
-    Coord top = t->clip[0].y, bottom = top, left = t->clip[0].x, right = left;
-    for (int i = 1; i < n; ++i) {
-      const VertexQF& v = t->clip[i];
-      if (v.y < top) top = v.y;
-      if (v.y > bottom) bottom = v.y;
-      if (v.x < left) left = v.x;
-      if (v.x > right) right = v.x;
-    }
-    pixels += (static_cast<int64_t>(right) - left + 1) * (static_cast<int64_t>(bottom) - top + 1);
+    if (!Draws(*t)) continue;
+    const geometry::BoxQF box = BoxOf(*t);
+    work += DrawCost(ModeOf(*t), box);
     if (drawCount == drawList.size()) drawList.resize(drawList.empty() ? 256 : 2 * drawList.size());
-    drawList[drawCount++] = DrawItemQF{t, top, bottom};
+    drawList[drawCount++] = DrawItemQF{t, box.minY, box.maxY};
   }
-  const int32_t rows = static_cast<int32_t>(height) + 1;
-  int32_t bands = rows / kMinBandRows;
-  if (bands > pool.Size()) bands = pool.Size();
-  if (bands < 2 || pixels < kThreadedPixels) {
-    bandCount = 1;  // drawn on this thread, from the list just gathered
-    return true;
-  }
-  bandCount = bands;
+  // One band: drawn on this thread, from the list just gathered.
+  bandCount = DrawBands(work);
   return true;
+}
+
+// The box of a triangle's clip polygon, as the rasterisers take it.
+geometry::BoxQF RenderQF::BoxOf(const TriangleQF& t) {
+  const int n = t.clipCount < TriangleQF::kClipSize ? t.clipCount : TriangleQF::kClipSize;
+  geometry::BoxQF box{t.clip[0].x, t.clip[0].x, t.clip[0].y, t.clip[0].y};
+  for (int i = 1; i < n; ++i) {
+    const VertexQF& v = t.clip[i];
+    box.minX = std::min(box.minX, v.x);
+    box.maxX = std::max(box.maxX, v.x);
+    box.minY = std::min(box.minY, v.y);
+    box.maxY = std::max(box.maxY, v.y);
+  }
+  return box;
+}
+
+int64_t RenderQF::DrawCostOf(const TriangleQF& t) {
+  return DrawCost(ModeOf(t), BoxOf(t));
 }
 
 void RenderQF::DrawBandJob(void* renderer, int band) {
@@ -227,20 +260,37 @@ void RenderQF::DrawBandJob(void* renderer, int band) {
 void RenderQF::DrawBand(int band) {
   const int32_t rows = static_cast<int32_t>(height) + 1;
   const RowsQF mine{Low16(rows * band / bandCount), Low16(rows * (band + 1) / bandCount - 1)};
+  // A second cursor runs kAhead of the band's triangles ahead and asks for
+  // their records.
+  constexpr size_t kAhead = 6;
+  const auto reaches = [&](size_t i) {
+    return drawList[i].bottom >= mine.first && drawList[i].top <= mine.last;
+  };
+  size_t ahead = 0;
+  for (size_t found = 0; ahead < drawCount && found < kAhead; ++ahead) {
+    if (reaches(ahead)) {
+      geometry::PrefetchClip(drawList[ahead].triangle);
+      ++found;
+    }
+  }
   for (size_t i = 0; i < drawCount; ++i) {
-    const DrawItemQF& item = drawList[i];
-    if (item.bottom < mine.first || item.top > mine.last) continue;
-    Rasterise(item.triangle, mine);
+    if (!reaches(i)) continue;
+    while (ahead < drawCount && !reaches(ahead)) ++ahead;
+    if (ahead < drawCount) geometry::PrefetchClip(drawList[ahead++].triangle);
+    Rasterise(drawList[i].triangle, mine);
   }
 }
 
 void RenderQF::ZClip(LatticeQF* lattice) {
   geometry::ZClip(lattice);
 }
+// The stages run one by one from outside may change any polygon: the
+// covered rectangles are forgotten first.
 void RenderQF::Project(LatticeQF* lattice) {
   geometry::Project(lattice, width, height, focalLength);
 }
 void RenderQF::XYClip() {
+  ForgetCovered();
   if (plain) {
     geometry::XYClipPlain(triangles, width, height);
   } else {

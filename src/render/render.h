@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/depth_sort.h"
+#include "geometry/frame_layout.h"
+#include "geometry/frame_order.h"
 #include "geometry/projection.h"
 #include "geometry/screen_pass.h"
 #include "kit/bitmap.h"
@@ -59,12 +63,14 @@ class RenderQF : public FileQF, public BView {
   void SetFocalLength(int32_t focal);
   int32_t FocalLength() const { return focalLength; }
 
-  // Threads that draw a frame, this one included: from 2 on, the drawing runs
-  // in horizontal bands, one per thread, each band drawing every triangle in
-  // list order on its own rows, so the surface holds the same bytes for any
-  // count. The threads are started here, once; 1, the default, starts none
-  // and stops any there are. A frame too small to gain from threads is drawn
-  // on this one all the same.
+  // Threads that make a frame, this one included, at most; 0 takes one for
+  // each core. The threads are started here, once; 1, the default, starts
+  // none and stops any there are. Each stage of a frame then uses as many
+  // of them as pay (PlanFrame): a frame too small to gain from threads is
+  // made on this one alone. The bytes are the same for any count: the
+  // per-triangle stages are cut by walk number, the sort is stable, the
+  // overlap pass is cut where no exchange can cross, and the draw runs in
+  // horizontal bands, each drawing every triangle of its rows in list order.
   void SetThreads(int count);
   int Threads() const { return pool.Size(); }
   // The bands the last frame was drawn in: 1 when it was drawn on this
@@ -119,9 +125,62 @@ class RenderQF : public FileQF, public BView {
     Coord bottom;
   };
 
+  // How a fused frame (FusedFrame) ended.
+  enum class Fused { kDrawn, kStopped, kNotFused };
+  // The frame's stages fused, for a regular scene (geometry::FrameLayoutQF):
+  // one walk over each lattice's triangles does the near clip, the
+  // projection, the screen clip, the extents, the back-face test and the
+  // covered rectangles; the order, the overlap pass and the draw then work
+  // on walk numbers. kNotFused, having left nothing the stages in turn do
+  // not redo, when the scene is not regular or its lists changed.
+  Fused FusedFrame();
+  // The stages in turn, the fast twin of each.
+  void StagedFrame();
+  // How many threads the stages of a frame of n triangles use, and whether
+  // to wake them at its start. See PlanFrame.
+  struct Plan {
+    int threads;
+    bool rouse;
+  };
+  Plan PlanFrame(size_t n) const;
+  // The parts a stage of n items is cut into: one for each perPart items,
+  // at least one, at most the threads there are.
+  int Parts(size_t n, size_t perPart) const;
+  static size_t WalkPerPart();
+  static size_t VertexPerPart();
+  bool MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span);
+  static size_t OrderPerPart();
+  // f(part) for part 0 to parts - 1, on the pool's threads.
+  template <class F>
+  void Parallel(int parts, F&& f) {
+    using Body = std::remove_reference_t<F>;
+    pool.Run(
+        parts, [](void* body, int part) { (*static_cast<Body*>(body))(part); }, &f);
+  }
+  bool WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, uint32_t begin, uint32_t end,
+                     MeshQF::CoveredQF* covered);
+  // Draws the fused frame's list, in bands when they pay.
+  void DrawListed();
+  // What drawing a triangle of a mode in a box costs, in nanoseconds as
+  // reckoned on one thread, and the bands a draw of that much work is cut
+  // into. See PlanFrame.
+  static int64_t DrawCost(int32_t mode, const geometry::BoxQF& box);
+  int DrawBands(int64_t work) const;
+  // The work a band is worth at least, and a triangle before its rows and
+  // pixels.
+  static int64_t BandWork();
+  static int64_t TriangleWork();
+
+  // Whether a triangle draws anything: a polygon of three corners or more,
+  // no back face, a mode of the three (and a texture it can be drawn with).
+  static bool Draws(const TriangleQF& triangle);
+  void ForgetCovered();
+
   // Gathers the triangles that draw, in list order, and picks the bands;
   // false, gathering nothing, when the frame is drawn without threads.
-  bool GatherDrawList();
+  bool GatherDrawList(Entry<TriangleQF>* from);
+  static geometry::BoxQF BoxOf(const TriangleQF& triangle);
+  static int64_t DrawCostOf(const TriangleQF& triangle);
   void DrawBand(int band);
   static void DrawBandJob(void* renderer, int band);
   void StageDone(Stage stage) {
@@ -133,6 +192,20 @@ class RenderQF : public FileQF, public BView {
   // The rasteriser the mode names, without the back-face test.
   void Rasterise(TriangleQF* triangle, RowsQF rows);
 
+  geometry::FrameLayoutQF layout;
+  geometry::FrameOrderQF frameOrder;
+  // The triangles a fused frame draws, in order, with their boxes: the
+  // lists of the write-back's parts, part p's drawCounts[p] of them from
+  // drawStarts[p] on.
+  std::vector<TriangleQF*> drawOrder;
+  std::vector<geometry::BoxQF> drawBoxes;
+  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawStarts{};
+  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawCounts{};
+  std::vector<uint8_t> drawFlags;
+  int drawParts = 0;
+  std::vector<int64_t> rowWork;  // the draw's work by row, as differences
+  std::array<int32_t, geometry::FrameOrderQF::kMaxParts + 1> bandStarts{};
+  std::vector<MeshQF::CoveredQF> coveredParts;  // the walk's parts' rectangles, part by part
   geometry::DepthSortQF depthSort;
   geometry::ScreenPassQF screenPass;
   bool (*stopCheck)() = nullptr;

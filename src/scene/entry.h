@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
+
+#include "scene/block_pool.h"
 
 // The linked containers of the scene model: doubly linked lists of small heap
 // nodes. There is no list object; the owner of a list keeps a pointer to its
@@ -20,6 +24,24 @@ struct Entry {
   Entry(const Entry&) = delete;
   Entry& operator=(const Entry&) = delete;
 
+  // The nodes of each kind of list come from a pool of their own, back to
+  // back (see BlockPoolQF): a walk over a list reads its nodes and nothing
+  // else. The size tells the kind of node, Entry, Applicant or Frame; a node
+  // is deleted as the kind it was made (none has a virtual destructor).
+  // Only the sized delete: its size names the pool, and a one-argument
+  // delete would be the one called.
+  static void* operator new(size_t size) {  // NOLINT(cert-dcl54-cpp,misc-new-delete-overloads)
+    BlockPoolQF* pool = Pool(size);
+    return pool != nullptr ? pool->Take() : ::operator new(size);
+  }
+  static void operator delete(void* block, size_t size) {
+    if (BlockPoolQF* pool = Pool(size)) {
+      pool->Give(block);
+    } else {
+      ::operator delete(block);
+    }
+  }
+
   // Unlinks the node from its neighbours. The owner moves its head pointer
   // before it destroys a head node; the object is not touched.
   ~Entry() {
@@ -30,6 +52,10 @@ struct Entry {
     if (before != nullptr) before->next = after;
     if (after != nullptr) after->prev = before;
   }
+
+  // The pool of the kind of node of this size; null for a kind of node
+  // made elsewhere, which the general heap serves.
+  static BlockPoolQF* Pool(size_t size);
 
   // Inserts node right after this one. Called on the head, the new node
   // becomes second: nodes added in the order 1, 2, 3, 4 stand as 1, 4, 3, 2.
@@ -61,6 +87,19 @@ struct Entry {
     return nullptr;
   }
 };
+
+template <class T>
+struct Frame;
+template <class T>
+struct Applicant;
+
+template <class T>
+BlockPoolQF* Entry<T>::Pool(size_t size) {
+  if (size == sizeof(Entry<T>)) return &PoolOf<Entry<T>>();
+  if (size == sizeof(Applicant<T>)) return &PoolOf<Applicant<T>>();
+  if (size == sizeof(Frame<T>)) return &PoolOf<Frame<T>>();
+  return nullptr;
+}
 
 // A node with a name of at most 79 characters: lattices and meshes.
 template <class T>

@@ -58,6 +58,16 @@ void LatticeQF::Bounds() {
   left = right = origin->sx;
   top = bottom = origin->sy;
   for (Frame<MeshQF>* mesh = meshes; mesh != nullptr; mesh = mesh->Next()) {
+    const MeshQF::CoveredQF& covered = mesh->item->covered;
+    if (covered.known) {
+      if (covered.any) {
+        if (covered.left < left) left = covered.left;
+        if (covered.right > right) right = covered.right;
+        if (covered.top < top) top = covered.top;
+        if (covered.bottom > bottom) bottom = covered.bottom;
+      }
+      continue;
+    }
     StridePrefetchQF ahead;
     for (Applicant<TriangleQF>* node = mesh->item->triangles; node != nullptr; node = node->Next()) {
       ahead.Step(node, node->item);
@@ -75,4 +85,8 @@ void LatticeQF::Bounds() {
   top = Add16(top, -kBoundsMargin);
   right = Add16(right, kBoundsMargin);
   bottom = Add16(bottom, kBoundsMargin);
+}
+
+void LatticeQF::ForgetCovered() {
+  for (Frame<MeshQF>* mesh = meshes; mesh != nullptr; mesh = mesh->Next()) mesh->item->covered.known = false;
 }

@@ -24,7 +24,11 @@ class LatticeQF : public MorphQF {
   MeshQF* FindMesh(const char* name);
   void LinkMesh(const char* first, const char* second);
   void RemoveMesh(const char* name);
+  // From the meshes' covered rectangles where they are known
+  // (MeshQF::covered), from their clip polygons where not.
   void Bounds();
+  // Forgets every mesh's covered rectangle: its polygons are to change.
+  void ForgetCovered();
 
   Frame<MeshQF>* meshes = nullptr;
   Coord left = 0, top = 0, right = 0, bottom = 0;

@@ -21,12 +21,31 @@ class MeshQF : public MorphQF {
   // Each adds the object under its number, right after the list's head; the
   // mesh takes ownership.
   void AddVertex(VertexQF* vertex, int32_t number) { Add(vertices, vertex, number); }
-  void AddTriangle(TriangleQF* triangle, int32_t number) { Add(triangles, triangle, number); }
+  void AddTriangle(TriangleQF* triangle, int32_t number) {
+    covered.known = false;
+    Add(triangles, triangle, number);
+  }
   void AddTexture(TextureQF* texture, int32_t number) { Add(textures, texture, number); }
 
   void ClearVertices() { Clear(vertices); }
-  void ClearTriangles() { Clear(triangles); }
+  void ClearTriangles() {
+    covered.known = false;
+    Clear(triangles);
+  }
   void ClearTextures() { Clear(textures); }
+
+  // The screen rectangle this mesh's clip polygons cover (the least and
+  // greatest x and y of every clip vertex below clipCount), as the renderer
+  // found it while it made them in its last frame, so that
+  // LatticeQF::Bounds need not read every polygon again. Known only while
+  // the polygons stay as that frame left them: the renderer forgets it
+  // before it changes one, as does any change of the mesh's triangles.
+  struct CoveredQF {
+    bool known = false;
+    bool any = false;  // some polygon has a vertex
+    Coord left = 0, top = 0, right = 0, bottom = 0;
+  };
+  CoveredQF covered;
 
   Applicant<VertexQF>* vertices = nullptr;
   Applicant<TriangleQF>* triangles = nullptr;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+
+#include "scene/block_pool.h"
 #include "scene/fixed.h"
 
 // One point with a coordinate set for each stage that handles it.
@@ -28,4 +31,8 @@ struct VertexQF {
       : x(px), y(py), z(pz), mx(px), my(py), mz(pz), wx(px), wy(py), wz(pz) {}
   // A texture point at texel (u, v).
   VertexQF(Coord u, Coord v) : sx(u), sy(v) {}
+
+  // Vertices come from a pool of their own, back to back: see BlockPoolQF.
+  static void* operator new(size_t /*size*/) { return PoolOf<VertexQF>().Take(); }
+  static void operator delete(void* block) { PoolOf<VertexQF>().Give(block); }
 };

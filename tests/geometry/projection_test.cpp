@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct ProjectCase {
@@ -32,6 +34,40 @@ TEST(Project, AnotherFocalLengthScalesAboutTheCentre) {
   EXPECT_EQ(geometry::ProjectCoordinate(-50, 200, 179, 1), 179);
   EXPECT_EQ(geometry::ProjectCoordinate(32767, 32767, 0, geometry::kMaxFocalLength), 32767);
   EXPECT_EQ(geometry::ProjectCoordinate(1, 0, 0, 300), 300);
+}
+
+// The quotient in double precision, one at a time and two at once, against
+// the integer one, on every column of several depths and on random
+// operands near whole quotients.
+TEST(Project, InFrontTwinGivesTheIntegerQuotient) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 400000; ++round) {
+    const auto z = static_cast<Coord>(80 + rng() % 32688);
+    const int32_t focal = round % 3 == 0 ? geometry::kFocalLength : 1 + static_cast<int32_t>(rng() % 32767);
+    auto c = static_cast<Coord>(rng());
+    if (round % 2 == 0) {
+      // Next to a whole quotient, where a rounding error would show.
+      const int32_t k = static_cast<int32_t>(rng() % 400) - 200;
+      c = static_cast<Coord>((k * z + static_cast<int32_t>(rng() % 3) - 1) / (focal == 0 ? 1 : focal));
+    }
+    const auto half = static_cast<Coord>(rng() % 2000);
+    ASSERT_EQ(geometry::ProjectInFront(c, z, half, focal), geometry::ProjectCoordinate(c, z, half, focal))
+        << c << " " << z << " " << half << " " << focal;
+    const auto other = static_cast<Coord>(rng());
+    const auto otherHalf = static_cast<Coord>(rng() % 2000);
+    Coord column = 0, row = 0;
+    geometry::ProjectPointInFront(c, other, z, half, otherHalf, focal, &column, &row);
+    ASSERT_EQ(column, geometry::ProjectCoordinate(c, z, half, focal)) << c << " " << z << " " << focal;
+    ASSERT_EQ(row, geometry::ProjectCoordinate(other, z, otherHalf, focal))
+        << other << " " << z << " " << focal;
+  }
+  for (const Coord z : {80, 81, 97, 199, 200, 4001, 32767}) {
+    for (int32_t c = INT16_MIN; c <= INT16_MAX; ++c) {
+      const auto x = static_cast<Coord>(c);
+      ASSERT_EQ(geometry::ProjectInFront(x, z, 239, 200), geometry::ProjectCoordinate(x, z, 239, 200))
+          << c << " " << z;
+    }
+  }
 }
 
 TEST(Project, LatticeOriginsAndClipVertices) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +38,27 @@ TEST(BandPool, EachBandRunsOnceAcrossResizes) {
     std::vector<int> once(16, 0);  // band 0 to bands - 1 once, no other band
     for (int band = 0; band < runs[i].bands; ++band) once[static_cast<size_t>(band)] = 1;
     EXPECT_EQ(calls[i].Seen(16), once) << "run " << i;
+  }
+}
+
+// Runs of every size one after another, some while the threads still watch
+// their tickets and some after they have gone to sleep: each band of each
+// run once, and the caller back only when all are done.
+TEST(BandPool, RunsBackToBackAndAfterSleepingEachBandOnce) {
+  BandPoolQF pool;
+  pool.Resize(15);
+  std::atomic<int> done[16] = {};
+  struct Context {
+    std::atomic<int>* done;
+  } context{done};
+  const auto job = [](void* c, int band) { static_cast<Context*>(c)->done[band].fetch_add(1); };
+  int expected[16] = {};
+  for (int run = 0; run < 3000; ++run) {
+    const int bands = 1 + run % 15;
+    pool.Run(bands, job, &context);
+    for (int band = 0; band < bands; ++band) ++expected[band];
+    for (int band = 0; band < 16; ++band) ASSERT_EQ(done[band].load(), expected[band]) << "run " << run;
+    if (run % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 

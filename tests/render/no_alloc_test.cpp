@@ -9,11 +9,12 @@
 #include "kit/bitmap.h"
 #include "support/allocation_counter.h"
 #include "synthetic_scene.h"
+#include "wall_scene.h"
 
 namespace {
 
-// Many small polygons (drawn on one thread whatever the count) and a few
-// large ones (drawn in bands when there are threads).
+// Many small polygons (drawn on one thread whatever the count) and layers
+// of polygons filling the surface (drawn in bands when there are threads).
 TEST(PerFrame, RenderDoesNotAllocateAfterTheFirstFrame) {
   for (const bool many : {true, false}) {
     for (const int threads : {1, 4}) {
@@ -26,7 +27,7 @@ TEST(PerFrame, RenderDoesNotAllocateAfterTheFirstFrame) {
       if (many) {
         BuildGlobe(renderer, "many", 24, 48, 100, 300);
       } else {
-        BuildGlobe(renderer, "large", 2, 4, 200, 300);
+        BuildWall(renderer, "large", 8);
       }
       renderer.DataQF::Rotate(20, 0, 0);
       renderer.Render();
@@ -39,6 +40,7 @@ TEST(PerFrame, RenderDoesNotAllocateAfterTheFirstFrame) {
         if (renderer.BandsDrawn() > 1) ++banded;
       }
       EXPECT_EQ(Allocations() - before, 0) << threads << " threads, many " << many;
+      // The wall's fill pays for bands; many small polygons' does not.
       EXPECT_EQ(banded > 0, threads > 1 && !many) << threads << " threads, many " << many;
     }
   }

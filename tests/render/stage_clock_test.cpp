@@ -72,7 +72,23 @@ TEST(StopCheck, EndsTheFrameBetweenTheStagesWhereItAnswersTrue) {
     Stage lastStage;  // the stage the frame ends after
   };
   // The check is asked after each lattice's projection and after each
-  // whole-scene stage but the draw.
+  // whole-scene stage but the draw (the frames here follow one made
+  // unchecked); a fused frame that first lays the scene out asks once more,
+  // before it transforms anything.
+  {
+    Turning cold;
+    std::vector<Stage> seen;
+    seen.reserve(64);
+    cold.renderer.stageClock = &Record;
+    cold.renderer.stageContext = &seen;
+    cold.renderer.SetStopCheck(&StopFromAsk);
+    asks = 0;
+    stopAt = 1;
+    cold.Turn();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), Stage::kErase);
+    EXPECT_EQ(asks, 1);
+  }
   const Case cases[] = {
       {false, 1, Stage::kProject},  {false, 3, Stage::kExtents}, {false, 4, Stage::kOrder},
       {false, 5, Stage::kExchange}, {true, 2, Stage::kProject},  {true, 3, Stage::kScreenClip},
@@ -81,6 +97,7 @@ TEST(StopCheck, EndsTheFrameBetweenTheStagesWhereItAnswersTrue) {
   for (const Case& c : cases) {
     Turning stopped;
     stopped.renderer.plain = c.plain;
+    stopped.Turn();
     std::vector<Stage> seen;
     seen.reserve(64);
     stopped.renderer.stageClock = &Record;
@@ -100,6 +117,8 @@ TEST(StopCheck, ThatNeverAnswersTrueLeavesEveryFrame) {
     Turning free;
     Turning checked;
     free.renderer.plain = checked.renderer.plain = plain;
+    free.Turn();
+    checked.Turn();
     checked.renderer.SetStopCheck(&StopFromAsk);
     stopAt = 1 << 30;
     for (int turn = 0; turn < 3; ++turn) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The fast rasterisers against their plain twins on random polygons, byte
 // for byte: the texture span without per-pixel tests against the one that
-// tests every pixel, the wire runs stored inline against the surface's spans,
+// tests every pixel, the wire and flat runs stored inline against the
+// surface's spans,
 // a polygon drawn band by band against the whole walk, and whole frames drawn
 // on 1 to 15 threads against the plain single-threaded frame.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "kit/bitmap.h"
 #include "render/render.h"
 #include "synthetic_scene.h"
+#include "wall_scene.h"
 
 namespace {
 
@@ -85,6 +87,8 @@ TEST_P(SpanTwin, FastRasteriserWritesThePlainBytes) {
       r.plain = plain;
       if (c.mode == TextureQF::kWireframe) {
         r.RenderTriangleWire(&canvas.triangle);
+      } else if (c.mode == TextureQF::kPolygon) {
+        r.RenderTrianglePoly(&canvas.triangle);
       } else {
         r.RenderTriangleText(&canvas.triangle);
       }
@@ -108,6 +112,8 @@ TEST_P(SpanTwin, BandByBandWritesTheWholeWalk) {
     const auto draw = [&](RowsQF rows) {
       if (c.mode == TextureQF::kWireframe) {
         r.RenderTriangleWire(&canvas.triangle, rows);
+      } else if (c.mode == TextureQF::kPolygon) {
+        r.RenderTrianglePoly(&canvas.triangle, rows);
       } else {
         r.RenderTriangleText(&canvas.triangle, rows);
       }
@@ -127,7 +133,7 @@ TEST_P(SpanTwin, BandByBandWritesTheWholeWalk) {
   }
 }
 
-// Mode is wire or texture; the flat fill has no twin (it is one memset a row).
+// Every mode: the flat fill's short spans stored inline against Span's memset.
 const SpanCase kSpanCases[] = {
     {"TextureClipped", 1, 64, 48, TextureQF::kTexture, true},
     {"TextureHostile", 2, 64, 48, TextureQF::kTexture, false},
@@ -137,6 +143,9 @@ const SpanCase kSpanCases[] = {
     {"WireClipped", 6, 64, 48, TextureQF::kWireframe, true},
     {"WireHostile", 7, 64, 48, TextureQF::kWireframe, false},
     {"WireWide", 8, 480, 360, TextureQF::kWireframe, true},
+    {"FlatClipped", 9, 64, 48, TextureQF::kPolygon, true},
+    {"FlatHostile", 10, 64, 48, TextureQF::kPolygon, false},
+    {"FlatWide", 11, 480, 360, TextureQF::kPolygon, true},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, SpanTwin, ::testing::ValuesIn(kSpanCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -145,8 +154,8 @@ struct FrameCase {
   const char* name;
   unsigned seed;
   int width, height;
-  int rows;     // of the largest globe
-  bool banded;  // whether a frame is large enough to be drawn in bands
+  int rows;    // of the largest globe
+  bool heavy;  // a wall fills the surface behind the globes: bands pay
   int32_t focal = 200;
 };
 
@@ -171,13 +180,18 @@ struct Frame {
         BuildGlobe(renderer, "big", c.rows, 2 * c.rows, Draw(rng, 80, 200), Draw(rng, 250, 500)));
     globes.push_back(BuildGlobe(renderer, "far", 6, 12, 60, 700));
     for (LatticeQF* g : globes) g->Rotate(Draw(rng, 0, 359), Draw(rng, 0, 359), Draw(rng, 0, 359));
+    // Layers of squares larger than the surface behind the globes, turning
+    // about the view's axis only, so they keep facing it.
+    if (c.heavy) wall = BuildWall(renderer, "wall", 24);
   }
   void Turn(int k) {
     globes[k % globes.size()]->Rotate(3, 5, 2);
     globes[1]->Rotate(1, 2, 1);
-    for (LatticeQF* g : globes) g->Bounds();
+    if (wall != nullptr) wall->Rotate(0, 0, 7);
+    for (auto* node = renderer.lattices; node != nullptr; node = node->Next()) node->item->Bounds();
     renderer.Render();
   }
+  LatticeQF* wall = nullptr;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) {
@@ -203,12 +217,9 @@ TEST_P(BandedFrame, EveryThreadCountDrawsThePlainFrame) {
       if (f->renderer.BandsDrawn() > 1) ++banded;
     }
   }
-  // Frames of large polygons go to the bands; those of many small ones stay
-  // on one thread, where they are faster.
-  if (c.banded) {
+  // Frames whose polygons fill the surface are drawn in bands on threads.
+  if (c.heavy) {
     EXPECT_GT(banded, 0);
-  } else {
-    EXPECT_EQ(banded, 0);
   }
 }
 
