@@ -28,7 +28,7 @@ struct BenchOptions {
   std::string scene;
   int turns = 0;  // 0: as many as fit in seconds
   double seconds = 2.0;
-  int threads = 1;
+  int threads = 0;  // 0: one for each core
   LoadLimitsQF limits;
 };
 
@@ -161,8 +161,7 @@ void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands) {
       ->check(WholeNumber(1, 100000000));
   app->add_option("--seconds", options->seconds, "How long to turn when --turns is not given (default 2)")
       ->check(DecimalNumber(0, 3600));
-  app->add_option("--threads", options->threads, "Threads that draw each frame (default 1)")
-      ->check(WholeNumber(1, 64));
+  AddThreadOption(*app, options->threads);
   AddLimitOptions(*app, options->limits);
   app->footer(
       "The scene is placed as the viewer places the demo; the lattice \"Tazu\" turns, or every\n"

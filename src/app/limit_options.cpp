@@ -79,6 +79,14 @@ CLI::Validator CountIn(int64_t low, int64_t high) {
           "N"};
 }
 
+void AddThreadOption(CLI::App& app, int& threads) {
+  app.add_option("--threads", threads,
+                 "Threads that make a frame, at most (default 0: one for each core, up to 64). Each\n"
+                 "stage uses only as many as its work pays for, so a small scene is made on one; the\n"
+                 "bytes are the same for any count.")
+      ->check(CountIn(0, 64));
+}
+
 void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits) {
   CLI::App& options = *app.add_option_group("Limits", "What a scene load may read and allocate");
   AddSize(options, LoadLimitsQF::kSceneBytesOption, limits.sceneBytes, "Largest scene file read");

@@ -13,6 +13,10 @@
 // too).
 void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits);
 
+// --threads: the threads that make a frame, at most; 0 (the default)
+// takes one for each core.
+void AddThreadOption(CLI::App& app, int& threads);
+
 // A validator for a whole number from low to high that says what is wrong
 // with any other ("x" is not a whole number, 0 is out of the range 1 to 9).
 CLI::Validator CountIn(int64_t low, int64_t high);

@@ -148,11 +148,7 @@ void AddViewOptions(CLI::App& app, ViewOptions& options) {
                  "it shows the scene, 1 otherwise)")
       ->check(WholeNumber(0, INT_MAX));
   app.get_option("--fit")->excludes(app.get_option("--no-fit"));
-  app.add_option("--threads", options.threads,
-                 "Threads that draw a frame, in bands (the same bytes for any count; default 1: on the\n"
-                 "scenes measured so far more threads do not pay). A frame of many small polygons is\n"
-                 "drawn on one thread all the same.")
-      ->check(WholeNumber(1, 64));
+  AddThreadOption(app, options.threads);
   AddLimitOptions(app, options.limits);
 }
 
@@ -259,7 +255,7 @@ bool MakeViewSettings(const ViewOptions& options, const std::string& program, Vi
     view.colorMap = std::make_shared<const std::array<uint32_t, 256>>(DisplayMap(palette));
   }
   view.limits = options.limits;
-  if (options.threads > 0) view.threads = options.threads;
+  view.threads = options.threads;
   if (options.turns > 0) s.turns = options.turns;
   s.sceneOptions = SceneOptionsText(options);
   *settings = s;

@@ -40,7 +40,7 @@ struct ViewOptions {
   // What the scene and the background may make the program read and
   // allocate (app/limit_options.h).
   LoadLimitsQF limits;
-  // 0: one thread.
+  // Threads that make a frame, at most; 0: one for each core.
   int threads = 0;
 };
 

@@ -2,6 +2,8 @@
 #include "render/band_pool.h"
 
 #include <functional>
+#include <new>
+#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -52,14 +54,21 @@ void BandPoolQF::Resize(int count) {
   if (count == Size()) return;
   Stop();
 #if QF_POOL_THREADS
-  workers.reserve(static_cast<size_t>(count) - 1);
-  for (int i = 1; i < count; ++i) {
-    workers.push_back(std::make_unique<Worker>());
-    Worker& worker = *workers.back();
-    worker.ticket.store(runs * 2, std::memory_order_relaxed);
-    // The thread waits for the ticket to move from what it is now, which a
-    // run may do before the thread first looks.
-    worker.thread = std::thread(&BandPoolQF::Work, this, std::ref(worker), i, runs * 2);
+  // A thread the system will not give (a bound on memory or on
+  // processes) leaves the pool with those it has: the bytes do not depend
+  // on the count.
+  try {
+    workers.reserve(static_cast<size_t>(count) - 1);
+    for (int i = 1; i < count; ++i) {
+      auto worker = std::make_unique<Worker>();
+      worker->ticket.store(runs * 2, std::memory_order_relaxed);
+      // The thread waits for the ticket to move from what it is now, which
+      // a run may do before the thread first looks.
+      worker->thread = std::thread(&BandPoolQF::Work, this, std::ref(*worker), i, runs * 2);
+      workers.push_back(std::move(worker));
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
   }
 #endif
 }

@@ -4,9 +4,11 @@
 // sum do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_qf.h"
@@ -54,7 +56,10 @@ TEST(BenchCommand, TimesTheDemoByDefault) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string scene = run.out.substr(6, run.out.find('\n') - 6);
   EXPECT_TRUE(scene.size() > 15 && scene.substr(scene.size() - 15) == "/circumvent.qfa") << scene;
-  ExpectReport(run, scene, "triangles 28, lattices turning 1, surface 480 x 360, threads 1", 5);
+  // One thread for each core, by default.
+  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
+  ExpectReport(run, scene,
+               "triangles 28, lattices turning 1, surface 480 x 360, threads " + std::to_string(cores), 5);
   EXPECT_EQ(run.err, "");
 }
 
@@ -79,7 +84,7 @@ TEST(BenchCommand, UnreadableSceneOrBadArgumentsExitTwo) {
   EXPECT_EQ(folder.err,
             "qf bench: data/render: cannot read the scene file: is a folder, not a regular file\n");
 
-  for (const char* arguments : {"bench --turns 0", "bench --turns x", "bench --threads 0",
+  for (const char* arguments : {"bench --turns 0", "bench --turns x", "bench --threads -1",
                                 "bench --seconds -1", "bench --no-such-option", "bench a.qfa b.qfa"}) {
     const QfRun run = RunQf(arguments);
     EXPECT_EQ(run.status, 2) << arguments;
