@@ -268,13 +268,13 @@ int RunView(const RenderOptions& options, const ViewQF::Settings& settings,
   Progress progress(turns + (animation ? (table != nullptr ? 2 * table->frames : 0) + frames : 0));
   // A turntable starts from the state before the first shown frame's turn.
   ViewStateQF beforeShown;
+  if (options.redraw && !viewer.View().Scene().DrawPlaced(&viewer.View())) return Interrupted();
   int turn = 0;
   for (; turn < turns; ++turn) {
     if (!progress.Next(turn + 1)) return Interrupted();
     if (table != nullptr && turn + 1 == turns) viewer.View().Scene().TakeState(&beforeShown);
     viewer.Turn();
   }
-  if (options.redraw) viewer.View().Scene().DrawFrames(2, &viewer.View());
   if (outputs.Pictures() && !outputs.Add(viewer, false)) return 2;
   if (animation && table != nullptr) {
     if (const int status =
@@ -314,12 +314,12 @@ int RunSurface(const RenderOptions& options, SceneViewQF& view, const LoadReport
     Say(settings.scene,
         "warning: no lattice named \"" + name + "\"; nothing turns" + (why.empty() ? "" : " (" + why + ")"));
   }
+  if (options.redraw && !view.DrawPlaced(nullptr)) return Interrupted();
   Progress progress(turns);
   for (int turn = 1; turn <= turns; ++turn) {
     if (!progress.Next(turn)) return Interrupted();
     view.Turn(ViewRequestsQF(), nullptr);
   }
-  if (options.redraw) view.DrawFrames(2, nullptr);
   return WriteSurfaceAndBounds(options, view);
 }
 
@@ -539,8 +539,8 @@ void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
          "frames by default), with FILE.json beside it giving each frame's rectangle")
       ->type_name("COLSxROWS");
   app->add_flag(kRedrawOption, options->redraw,
-                "Draw the frame twice more after the last turn without turning, as the viewer redraws a\n"
-                "paused scene after a key (the viewer's C prints it when that is what it shows)");
+                "Draw the placed scene twice before the turns, as the viewer does where a key or a\n"
+                "reload places it again (the viewer's C prints it when that is how it got there)");
   app->footer(
       "Texel files named by the scene are found beside the scene file. Each turn turns the\n"
       "turning lattices by the spin, recomputes every lattice's rectangle and renders one frame\n"

@@ -55,8 +55,8 @@ struct Options {
   std::array<int, 3> view = {0, 0, 0};
   double zoom = 1.0;
   int turns = 2;
-  // The frame drawn twice more after the turns without turning, as the
-  // viewer redraws a paused scene after a key (--redraw).
+  // The placed scene drawn twice before the turns, as the viewer draws a
+  // scene that a key or a reload placed again (--redraw).
   bool redraw = false;
   // The palette the picture is shown in (--palette): a palette's name
   // (PaletteNames()) or a file - a GIMP .gpl, a list of #rrggbb colours or

@@ -102,8 +102,9 @@ class QUILLFEN_API Scene {
 // thread at a time uses a view; views of one scene are independent.
 class QUILLFEN_API View {
  public:
-  // A view with no turn run yet: the picture shows the background. Throws
-  // Error as Scene::Render does.
+  // A view with no turn run yet: the picture shows the background (or the
+  // placed scene drawn twice, with options.redraw). Throws Error as
+  // Scene::Render does.
   View(const Scene& scene, const Options& options);
   explicit View(const Scene& scene) : View(scene, scene.Defaults()) {}
   ~View();
@@ -113,18 +114,21 @@ class QUILLFEN_API View {
   View& operator=(const View&) = delete;
 
   // count turns: each turns the turning lattices by the spin, draws a frame
-  // and copies the lattices' rectangles to the picture.
+  // and copies the lattices' rectangles to the picture; after Rotate, Zoom
+  // or Restart the first draws the view where it stands first (Redraw).
   void Turn(int count = 1);
-  // The frame drawn twice without turning (after the pose changed).
+  // The frame drawn twice without turning, the picture taking the second
+  // whole: after Rotate, Zoom or Restart, the view drawn where it stands.
   void Redraw();
   // The viewer's controls, for the frames to come: the turning lattices
   // turned by degrees about x and y (the arrow keys, the drag), zoom steps
-  // in (positive) or out, back to the start.
+  // in (positive) or out, back to the start. Each places the scene again
+  // where the view then stands: the turns count from there.
   void Rotate(int aboutX, int aboutY);
   void Zoom(int steps);
   void Restart();
 
-  // Turns since the start or the last restart.
+  // Turns since the start or the view was last moved.
   int64_t Turns() const;
   // The picture's size; the surface is a pixel narrower and shorter.
   int32_t Width() const;

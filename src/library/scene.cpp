@@ -68,12 +68,11 @@ const Options& Scene::Defaults() const {
 
 namespace {
 
-// A fresh view after the options' turns and redraw, as `qf render` takes
-// its picture.
+// A fresh view (drawn as placed first, with options.redraw) after the
+// options' turns, as `qf render` takes its picture.
 View Shown(const Scene& scene, const Options& options) {
   View view(scene, options);
   view.Turn(options.turns);
-  if (options.redraw) view.Redraw();
   return view;
 }
 

@@ -31,6 +31,7 @@ View::View(const Scene& scene, const Options& options) : state_(std::make_unique
   if (!s.view->LoadFailure().empty()) throw Error(s.scene->name, s.view->LoadFailure());
   s.screen = std::make_unique<BitmapScreenQF>(settings.width, settings.height);
   s.screen->Paint(s.view->Composer().Background());
+  if (options.redraw) s.view->DrawPlaced(&s.screen->View());
 }
 
 View::~View() = default;
@@ -38,11 +39,14 @@ View::View(View&&) noexcept = default;
 View& View::operator=(View&&) noexcept = default;
 
 void View::Turn(int count) {
-  for (int i = 0; i < count; ++i) state_->view->Turn(ViewRequestsQF(), &state_->screen->View());
+  // A step: a view moved by hand turns too, once drawn where it stands.
+  ViewRequestsQF step;
+  step.steps = 1;
+  for (int i = 0; i < count; ++i) state_->view->Turn(step, &state_->screen->View());
 }
 
 void View::Redraw() {
-  state_->view->DrawFrames(2, &state_->screen->View());
+  state_->view->DrawPlaced(&state_->screen->View());
 }
 
 void View::Rotate(int aboutX, int aboutY) {

@@ -46,6 +46,10 @@ int32_t CountTriangles(const DataQF& scene) {
   return count;
 }
 
+Coord Degrees(int degrees) {
+  return static_cast<Coord>(((degrees % 360) + 360) % 360);
+}
+
 std::vector<Coord> AnglesOf(const std::vector<LatticeQF*>& lattices) {
   std::vector<Coord> angles;
   for (const LatticeQF* l : lattices) angles.insert(angles.end(), {l->angleX, l->angleY, l->angleZ});
@@ -78,6 +82,7 @@ SceneViewQF::SceneViewQF(const ViewSettingsQF& settings, std::unique_ptr<BBitmap
       notes_(std::move(notes)),
       pauseAfter_(settings.pauseAfter) {
   composer_.Surface().SetColorMap(settings_.colorMap.get());
+  for (int axis = 0; axis < 3; ++axis) viewAngles_[axis] = settings_.startAngles[axis];
   LoadedQF loaded = Load(notes_.get());
   loadFailure_ = loaded.why;
   Adopt(loaded);
@@ -115,10 +120,20 @@ SceneViewQF::LoadedQF SceneViewQF::Load(ListenerQF* notes) const {
     loaded.why = "out of memory while loading the scene";
   }
   loaded.turning = PlaceScene(settings_, *loaded.renderer);
-  // The camera's start angles: yaw about y, pitch about x, roll about z.
-  const Coord* start = settings_.startAngles;
-  for (LatticeQF* l : loaded.turning) l->Rotate(start[1], start[0], start[2]);
   return loaded;
+}
+
+// The start angles, yaw about y, pitch about x and roll about z, from the
+// angles the turning lattices were placed at.
+void SceneViewQF::TurnTo(const Coord angles[3]) {
+  size_t i = 0;
+  for (LatticeQF* l : turning_) {
+    l->angleX = placedAngles_[i++];
+    l->angleY = placedAngles_[i++];
+    l->angleZ = placedAngles_[i++];
+    l->Rotate(angles[1], angles[0], angles[2]);
+  }
+  for (int axis = 0; axis < 3; ++axis) viewAngles_[axis] = angles[axis];
 }
 
 // Takes the scene in as the one shown; the scene shown before goes.
@@ -127,8 +142,17 @@ bool SceneViewQF::Adopt(LoadedQF& loaded) {
   if (!composer_.Adopt(loaded.renderer)) return false;
   triangles_ = triangles;
   turning_ = std::move(loaded.turning);
-  startAngles_ = AnglesOf(turning_);
+  placedAngles_ = AnglesOf(turning_);
+  const Coord angles[3] = {viewAngles_[0], viewAngles_[1], viewAngles_[2]};
+  TurnTo(angles);
   RenderQF& shown = Renderer();
+  placed_.order.clear();
+  for (const Entry<TriangleQF>* t = shown.triangles; t != nullptr; t = t->next) placed_.order.push_back(t->item);
+  placed_.lattices.clear();
+  for (const Frame<LatticeQF>* node = shown.lattices; node != nullptr; node = node->Next()) {
+    const LatticeQF& l = *node->item;
+    placed_.lattices.insert(placed_.lattices.end(), {l.origin->sx, l.origin->sy, l.left, l.top, l.right, l.bottom});
+  }
   placedDistance_ =
       settings_.fit ? placement::kFitDistance : std::max<double>(shown.origin->wz, kLeastDistance);
   distance_ = placedDistance_;
@@ -192,23 +216,40 @@ TurnResultQF SceneViewQF::Advance(const AppliedQF& applied, BView* screen) {
   result.reloaded = applied.reloaded;
   result.reloadFailure = applied.reloadFailure;
   if (applied.stopped) return result;
-  const bool turn = !paused_ || applied.steps > 0;
-  if (!turn && !applied.changed && !applied.reloaded) return result;
-  if (turn) {
+  // A scene placed again shows at once where it stands; it turns from the
+  // next turn on, unless a step was asked for.
+  const bool placed = freshScene_;
+  if (placed) {
+    if (!DrawPlaced(screen)) return result;
+    result.frames = 2;
+  }
+  const bool turn = placed ? applied.steps > 0 : !paused_ || applied.steps > 0;
+  if (!turn) return result;
+  {
     const ScreenLockQF lock(screen);
     if (!lock.Held()) return result;
     TurnLattices();
     ++turns_;
     result.turned = true;
   }
-  // A frame composes the rectangles of the frame before it. A new scene has
-  // none yet, and a still one that moved has the old ones: a second frame
-  // puts what moved where it now is.
-  result.frames = freshScene_ || (applied.changed && !turn) ? 2 : 1;
-  DrawFrames(result.frames, screen);
-  redrawn_ = result.frames == 2;
+  if (DrawFrames(1, screen)) ++result.frames;
   if (pauseAfter_ > 0 && --pauseAfter_ == 0) paused_ = true;
   return result;
+}
+
+// A frame composes the rectangles of the frame before it, and a scene
+// placed afresh has none yet: its first frame finds what to compose, the
+// second composes it, and the screen takes the second whole.
+bool SceneViewQF::DrawPlaced(BView* screen) {
+  composer_.CopyWholeNext();
+  if (io::InterruptRequested() || !composer_.Draw() || !composer_.Draw()) return false;
+  freshScene_ = false;
+  redrawn_ = true;
+  if (screen == nullptr) return true;
+  const ScreenLockQF lock(screen);
+  if (!lock.Held()) return false;
+  composer_.Copy(*screen);
+  return true;
 }
 
 bool SceneViewQF::DrawFrames(int count, BView* screen) {
@@ -216,7 +257,6 @@ bool SceneViewQF::DrawFrames(int count, BView* screen) {
     // A quit signal: the frame would not be shown.
     if (io::InterruptRequested()) return false;
     if (!composer_.Draw()) return false;
-    freshScene_ = false;
     if (screen == nullptr) continue;
     const ScreenLockQF lock(screen);
     if (!lock.Held()) return false;
@@ -230,14 +270,63 @@ void SceneViewQF::TurnLattices() {
 }
 
 void SceneViewQF::Rotate(int ax, int ay) {
-  const auto degrees = [](int d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
-  for (LatticeQF* l : turning_) l->Rotate(degrees(ax), degrees(ay), 0);
-  rotatedX_ = (rotatedX_ + degrees(ax)) % 360;
-  rotatedY_ = (rotatedY_ + degrees(ay)) % 360;
+  StartAfresh();
+  for (LatticeQF* l : turning_) l->Rotate(Degrees(ax), Degrees(ay), 0);
+  viewAngles_[0] = Degrees(viewAngles_[0] + ay);
+  viewAngles_[1] = Degrees(viewAngles_[1] + ax);
 }
 
 void SceneViewQF::Zoom(int steps) {
+  StartAfresh();
   ZoomTo(distance_ * std::pow(kZoomStep, steps));
+}
+
+// Every frame carries the painter's order on from the one before, so a
+// view turned and zoomed by hand would show frames that no options could
+// give again. Where the pose changes by hand the view starts afresh: the
+// turns run so far go into the start angles, the count starts again and
+// the triangles take the order of the placed scene, as a scene placed at
+// this pose has them. From here on Pose() draws every frame this view
+// draws.
+void SceneViewQF::StartAfresh() {
+  FoldTurns();
+  AsPlaced();
+}
+
+// The turns run so far taken into the start angles.
+void SceneViewQF::FoldTurns() {
+  const int64_t turned = turns_ % 360;
+  const Coord* spin = settings_.spin;
+  viewAngles_[0] = Degrees(static_cast<int>(viewAngles_[0] + turned * spin[1] % 360));
+  viewAngles_[1] = Degrees(static_cast<int>(viewAngles_[1] + turned * spin[0] % 360));
+  viewAngles_[2] = Degrees(static_cast<int>(viewAngles_[2] + turned * spin[2] % 360));
+  turns_ = 0;
+}
+
+// What the frames to come follow from, as the placed scene had it: the
+// painter's order, no clip polygons, the lattices' origins where no frame
+// has projected them and their rectangles; and the first frames to come
+// are two, the first copied whole, as a scene placed afresh draws them.
+void SceneViewQF::AsPlaced() {
+  RenderQF& shown = Renderer();
+  size_t i = 0;
+  for (Entry<TriangleQF>* t = shown.triangles; t != nullptr && i < placed_.order.size(); t = t->next) {
+    t->item = placed_.order[i++];
+    t->item->clipCount = 0;
+  }
+  i = 0;
+  for (Frame<LatticeQF>* node = shown.lattices; node != nullptr && i + 6 <= placed_.lattices.size();
+       node = node->Next(), i += 6) {
+    LatticeQF& l = *node->item;
+    l.ForgetCovered();
+    l.origin->sx = placed_.lattices[i];
+    l.origin->sy = placed_.lattices[i + 1];
+    l.left = placed_.lattices[i + 2];
+    l.top = placed_.lattices[i + 3];
+    l.right = placed_.lattices[i + 4];
+    l.bottom = placed_.lattices[i + 5];
+  }
+  freshScene_ = true;
 }
 
 // Moves the scene along the view to about `to` from the viewer, within
@@ -263,10 +352,7 @@ void SceneViewQF::TakeState(ViewStateQF* state) const {
 
 ViewPoseQF SceneViewQF::Pose() const {
   ViewPoseQF pose;
-  const auto degrees = [](int d) { return static_cast<Coord>(((d % 360) + 360) % 360); };
-  pose.startAngles[0] = degrees(settings_.startAngles[0] + rotatedY_);
-  pose.startAngles[1] = degrees(settings_.startAngles[1] + rotatedX_);
-  pose.startAngles[2] = settings_.startAngles[2];
+  for (int axis = 0; axis < 3; ++axis) pose.startAngles[axis] = viewAngles_[axis];
   pose.zoom = distance_ > 0 ? placedDistance_ / distance_ : 1.0;
   pose.turns = turns_;
   pose.redrawn = redrawn_;
@@ -274,18 +360,12 @@ ViewPoseQF SceneViewQF::Pose() const {
 }
 
 void SceneViewQF::Restart() {
-  size_t i = 0;
-  for (LatticeQF* l : turning_) {
-    l->angleX = startAngles_[i++];
-    l->angleY = startAngles_[i++];
-    l->angleZ = startAngles_[i++];
-  }
+  TurnTo(settings_.startAngles);
   RenderQF& shown = Renderer();
   shown.MorphQF::Translate(0, 0, static_cast<Coord>(startDepth_ - shown.origin->wz));
   distance_ = startDistance_;
   turns_ = 0;
-  rotatedX_ = rotatedY_ = 0;
-  composer_.CopyWholeNext();
+  AsPlaced();
 }
 
 bool SceneViewQF::Reload(std::string* why, BView* screen) {
@@ -294,24 +374,24 @@ bool SceneViewQF::Reload(std::string* why, BView* screen) {
     *why = loaded.why.empty() ? "holds no triangles" : loaded.why;
     return false;
   }
-  const std::vector<Coord> angles = AnglesOf(turning_);
   const double distance = distance_;
   {
     const ScreenLockQF lock(screen);
+    // The scene loaded again stands where the one shown stood: at the
+    // pose reached, counted afresh.
+    const Coord angles[3] = {viewAngles_[0], viewAngles_[1], viewAngles_[2]};
+    const int64_t turns = turns_;
+    FoldTurns();
     if (!lock.Held() || !Adopt(loaded)) {
+      for (int axis = 0; axis < 3; ++axis) viewAngles_[axis] = angles[axis];
+      turns_ = turns;
       why->clear();
       return false;
-    }
-    for (size_t i = 0; i < turning_.size() && 3 * i + 2 < angles.size(); ++i) {
-      turning_[i]->angleX = angles[3 * i];
-      turning_[i]->angleY = angles[3 * i + 1];
-      turning_[i]->angleZ = angles[3 * i + 2];
     }
     const auto move = static_cast<Coord>(std::lround(distance - distance_));
     Renderer().MorphQF::Translate(0, 0, move);
     distance_ += move;
   }
-  composer_.CopyWholeNext();
   freshScene_ = true;
   return true;
 }

@@ -45,9 +45,10 @@ struct AppliedQF {
 };
 
 // Where a view stands, as its options say it: the start angles and the
-// zoom that, with the turns run since the start, bring a freshly placed
-// scene to the pose shown. redrawn: the last frame was drawn again without
-// a turn (after a key while paused, or a reload).
+// zoom of a scene placed afresh, and the turns run since. redrawn: the
+// view was placed again (a key moved it, or the scene was reloaded) and
+// drew the placed scene twice before those turns (DrawPlaced, --redraw).
+// A fresh view with these settings draws the frames this view draws.
 struct ViewPoseQF {
   Coord startAngles[3] = {0, 0, 0};  // yaw, pitch, roll
   double zoom = 1.0;
@@ -106,20 +107,26 @@ class SceneViewQF {
   TurnResultQF Turn(const ViewRequestsQF& asked, BView* screen);
   // The requests carried out: pause, reload, restart, zoom, rotate.
   AppliedQF Apply(const ViewRequestsQF& asked, BView* screen);
-  // The rest of the turn: the lattices turn unless the view is paused and
-  // no step was asked for, then one frame, or two when what was applied
-  // moved a still scene or reloaded it; nothing when neither.
+  // The rest of the turn. A view placed again (what was applied moved it
+  // or reloaded the scene) draws the placed scene (DrawPlaced) and turns
+  // only for a step; any other turns the lattices and draws one frame
+  // unless it is paused and no step was asked for.
   TurnResultQF Advance(const AppliedQF& applied, BView* screen);
 
   // The operations a turn carries out, for a front end that runs them
   // itself. Each changes what the next frame shows; DrawFrames shows it.
+  // Rotate, Zoom and Restart move the view by hand, which places the scene
+  // again where it then stands: the turns run so far go into the start
+  // angles, the count starts again, and the painter's order and the rest of
+  // what frames carry on from one to the next are the placed scene's, so
+  // that options can give every frame from there on (Pose).
   void TurnLattices();
   void Rotate(int ax, int ay);
   void Zoom(int steps);
   void Restart();
   // Loads the scene file again (the one the settings name, or a new path
-  // given to SetScenePath) and shows it with the turning lattices at their
-  // angles and the zoom as they were. A scene that cannot be read or holds
+  // given to SetScenePath) and places it at the pose and the zoom shown,
+  // its turns counted afresh (as Rotate does). A scene that cannot be read or holds
   // no triangles leaves the one shown; false with *why (empty when the
   // screen's window closed in between).
   bool Reload(std::string* why, BView* screen);
@@ -127,6 +134,10 @@ class SceneViewQF {
   // Draws count frames and copies each to screen (when not null); false
   // when a lock could not be had.
   bool DrawFrames(int count, BView* screen);
+  // Draws the scene as placed twice without a turn, the screen taking the
+  // second frame whole: the first frame of a scene placed afresh finds the
+  // rectangles the second composes.
+  bool DrawPlaced(BView* screen);
 
   // Why the scene could not be loaded whole ("cannot read the scene file:
   // CAUSE" and the like); empty when it was.
@@ -165,6 +176,10 @@ class SceneViewQF {
 
   std::unique_ptr<RenderQF> NewRenderer() const;
   void ZoomTo(double to);
+  void TurnTo(const Coord angles[3]);
+  void StartAfresh();
+  void FoldTurns();
+  void AsPlaced();
   LoadedQF Load(ListenerQF* notes) const;
   // False when the composer could not take the scene in.
   bool Adopt(LoadedQF& loaded);
@@ -180,14 +195,19 @@ class SceneViewQF {
   int64_t turns_ = 0;
   std::atomic<bool> paused_{false};
   int pauseAfter_ = 0;              // turns before the pause the settings ask for
-  bool freshScene_ = false;         // reloaded: the next frames come two at a time
-  std::vector<Coord> startAngles_;  // x, y, z of each turning lattice
+  bool freshScene_ = false;  // placed again: the next turn draws it as placed
+  std::vector<Coord> placedAngles_;  // x, y, z of each turning lattice as placed
+  // The start angles (yaw, pitch, roll) the turns are counted from.
+  Coord viewAngles_[3] = {0, 0, 0};
+  // What the placed scene's frames followed from (AsPlaced).
+  struct PlacedQF {
+    std::vector<TriangleQF*> order;
+    std::vector<Coord> lattices;  // origin x, y and rectangle of each
+  } placed_;
   Coord startDepth_ = 0;            // the registry origin's z, before zooming
   double distance_ = 0;             // of what the view looks at, for zooming
   double startDistance_ = 0;
   double placedDistance_ = 0;  // before the settings' zoom
-  int rotatedX_ = 0;           // degrees the keys turned the lattices since the start
-  int rotatedY_ = 0;
   bool redrawn_ = false;
 };
 

@@ -66,13 +66,16 @@ TEST(Controls, PausedTheFrameStaysAndAStepTurnsOnce) {
 // Back to the start: the turn count, the angles and the zoom are the
 // start's, so the frames that follow are a fresh view's.
 TEST(Controls, BackToTheStartGivesAFreshViewsFrames) {
-  // One application at a time: the fresh view's frames first.
+  // One application at a time: the fresh view's frames first, drawn where
+  // it is placed and then turned.
   std::vector<std::vector<uint8_t>> fresh;
   {
     HeadlessViewerQF viewer(Fitted());
+    viewer.View().Scene().DrawPlaced(&viewer.View());
+    fresh.push_back(Screen(viewer));
     for (int i = 0; i < 3; ++i) {
       viewer.Turn();
-      fresh.push_back(Surface(viewer));
+      fresh.push_back(Screen(viewer));
     }
   }
   HeadlessViewerQF used(Fitted());
@@ -83,10 +86,10 @@ TEST(Controls, BackToTheStartGivesAFreshViewsFrames) {
   ViewQF::Requests restart;
   restart.restart = true;
   used.View().Request(restart);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     used.Turn();
-    EXPECT_EQ(used.View().Turns(), i + 1);
-    EXPECT_EQ(Surface(used), fresh[static_cast<size_t>(i)]) << "turn " << i + 1;
+    EXPECT_EQ(used.View().Turns(), i);
+    EXPECT_EQ(Screen(used), fresh[static_cast<size_t>(i)]) << "turn " << i;
   }
 }
 
@@ -138,7 +141,8 @@ TEST(Controls, ReloadKeepsTheRotationAndZoom) {
 namespace {
 
 // The options C prints for where the keys took a view, read back as the
-// programs read them: a fresh view run by them shows the same screen.
+// programs read them: a fresh view run by them shows the same screen, at
+// any turn and after any keys, paused or not.
 TEST(Controls, PrintedOptionsDrawTheFrameShown) {
   ViewQF::Requests pause;
   pause.togglePause = true;
@@ -156,49 +160,53 @@ TEST(Controls, PrintedOptionsDrawTheFrameShown) {
   restart.restart = true;
   struct Case {
     const char* name;
-    std::vector<ViewQF::Requests> keys;  // after 3 plain turns, a request a turn
+    std::vector<ViewQF::Requests> keys;  // a request a turn
+    int after;                           // plain turns after the keys
   };
   const Case cases[] = {
-      {"turns alone", {}},
-      {"paused, rotated and zoomed", {pause, up, left, in}},
-      {"paused, rotated, then stepped", {pause, up, in, step, step}},
-      {"rotated while turning", {left, up, out}},
-      {"back to the start while paused", {pause, left, restart}},
-      {"paused and zoomed out", {pause, out, out}},
+      {"turns alone", {}, 0},
+      {"paused, rotated and zoomed", {pause, up, left, in}, 0},
+      {"paused, a key at a time", {pause, up, up, left, in, in}, 0},
+      {"paused, rotated, then stepped", {pause, up, in, step, step}, 0},
+      {"rotated while turning", {left, up, out}, 0},
+      {"rotated while turning, turning on", {left, up}, 5},
+      {"back to the start while paused", {pause, left, restart}, 0},
+      {"paused and zoomed out", {pause, out, out}, 0},
   };
-  for (const Case& c : cases) {
-    // A key while the scene turns moves it between two frames, which no
-    // options can say: that frame is the window's own; the next is theirs.
-    const bool oneMore = std::string(c.name) == "rotated while turning";
-    std::string printed;
-    std::vector<uint8_t> shown;
-    {
-      HeadlessViewerQF viewer(Fitted());
-      for (int i = 0; i < 3; ++i) viewer.Turn();
-      for (const ViewQF::Requests& key : c.keys) Ask(viewer, key);
-      if (oneMore) viewer.Turn();
-      printed = PoseOptionsText(viewer.View().Scene().Pose());
-      shown = Screen(viewer);
-    }
+  // 79 turns: late enough for the painter's order of the frames before the
+  // keys to tell in the frames after them.
+  for (const int before : {3, 79}) {
+    for (const Case& c : cases) {
+      std::string printed;
+      std::vector<uint8_t> shown;
+      {
+        HeadlessViewerQF viewer(Fitted());
+        for (int i = 0; i < before; ++i) viewer.Turn();
+        for (const ViewQF::Requests& key : c.keys) Ask(viewer, key);
+        for (int i = 0; i < c.after; ++i) viewer.Turn();
+        printed = PoseOptionsText(viewer.View().Scene().Pose());
+        shown = Screen(viewer);
+      }
 
-    ViewOptions options;
-    options.scene = QF_ASSETS "/circumvent.qfa";
-    std::istringstream words(printed);
-    bool redraw = false;
-    for (std::string word; words >> word;) {
-      if (word == "--view") words >> options.view;
-      if (word == "--zoom") words >> options.zoom;
-      if (word == "--turns") words >> options.turns;
-      if (word == "--redraw") redraw = true;
+      ViewOptions options;
+      options.scene = QF_ASSETS "/circumvent.qfa";
+      std::istringstream words(printed);
+      bool redraw = false;
+      for (std::string word; words >> word;) {
+        if (word == "--view") words >> options.view;
+        if (word == "--zoom") words >> options.zoom;
+        if (word == "--turns") words >> options.turns;
+        if (word == "--redraw") redraw = true;
+      }
+      ViewQF::Settings settings;
+      std::string error;
+      ASSERT_TRUE(MakeViewSettings(options, "test", &settings, &error)) << c.name << ": " << error;
+      settings.background.clear();
+      HeadlessViewerQF again(settings);
+      if (redraw) again.View().Scene().DrawPlaced(&again.View());
+      for (int i = 0; i < options.turns; ++i) again.Turn();
+      EXPECT_EQ(Screen(again), shown) << c.name << " after " << before << " turns: " << printed;
     }
-    ViewQF::Settings settings;
-    std::string error;
-    ASSERT_TRUE(MakeViewSettings(options, "test", &settings, &error)) << c.name << ": " << error;
-    settings.background.clear();
-    HeadlessViewerQF again(settings);
-    for (int i = 0; i < options.turns; ++i) again.Turn();
-    if (redraw) again.View().Scene().DrawFrames(2, &again.View());
-    EXPECT_EQ(Screen(again), shown) << c.name << ": " << printed;
   }
 }
 

@@ -4,7 +4,8 @@
 # given by a path from another folder, with its texel files beside it; Space
 # freezes and frees the frame; S writes the frame as qf render --png writes
 # that turn; 1, 2, 3 and 4 show it as exact blocks; --watch shows a
-# saved edit within a second and keeps the last good scene through a broken
+# saved edit within a second; C prints the qf render command that draws
+# the window's frame after turning and zooming keys and keeps the last good scene through a broken
 # save; the window is titled after the scene; 1 to 4 show the frame as
 # exact blocks of that size; Q quits with 0.
 #
@@ -122,6 +123,24 @@ for scale in 2 3 4 1; do
     fail "at scale $scale the frame is not exact $scale x $scale blocks"
   say "$scale: the window shows the frame as exact $scale x $scale blocks"
 done
+
+# Turned and zoomed by keys while paused, C prints the qf render command of
+# what the window shows: run as printed, here, it writes S's bytes.
+key Up Up Left plus plus
+sleep 0.3
+key c
+wait_for '^qf render ' "$work/viewer.out" || fail "C printed no qf render command"
+command=$(grep '^qf render ' "$work/viewer.out" | tail -1)
+key s
+for _ in $(seq 100); do
+  [ "$(grep -c 'quillfen-.*\.png' "$work/viewer.out")" -ge 2 ] && break
+  sleep 0.01
+done
+shot_name=$(grep 'quillfen-.*\.png' "$work/viewer.out" | tail -1)
+[ -f "$shot_name" ] && [ "$shot_name" != "$name" ] || fail "S after the keys wrote no new screenshot"
+eval "${command/#qf/\"\$qf\"} --png \"\$work/printed.png\"" || fail "the printed command failed: $command"
+cmp -s "$shot_name" "$work/printed.png" || fail "'$command' does not draw what S wrote ($shot_name)"
+say "C printed '$command'; run here, it draws the bytes S wrote"
 
 # An edit saved by rename, as editors save: the textured faces turn flat.
 shot before

@@ -134,8 +134,8 @@ TEST_F(Studio, TurntablesLoopInWebpAndVideoToo) {
 // cover are transparent, and the others are the picture's own.
 TEST_F(Studio, ATransparentBackgroundIsWhereTheSceneIsNot) {
   ASSERT_EQ(
-      RunQf("render " + kScene + " --redraw -o " + At("opaque.png") + " --surface " + At("s.pgm")).status, 0);
-  ASSERT_EQ(RunQf("render " + kScene + " --redraw --transparent -o " + At("clear.png")).status, 0);
+      RunQf("render " + kScene + " --turns 0 --redraw -o " + At("opaque.png") + " --surface " + At("s.pgm")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --turns 0 --redraw --transparent -o " + At("clear.png")).status, 0);
   std::ifstream pgm(At("s.pgm"), std::ios::binary);
   std::string header;
   for (int lines = 0; lines < 3; ++lines) std::getline(pgm, header);
@@ -232,7 +232,7 @@ TEST_F(Studio, APaletteShowsEveryIndexInItsColors) {
   std::ofstream(At("all.txt")) << list;
   // Redrawn, every pixel the surface draws is on the picture.
   const QfRun run =
-      RunQf("render " + kScene + " --palette " + At("all.txt") + " --background-color black --redraw -o " +
+      RunQf("render " + kScene + " --palette " + At("all.txt") + " --background-color black --turns 0 --redraw -o " +
             At("p.png") + " --surface " + At("s.pgm"));
   ASSERT_EQ(run.status, 0) << run.err;
   const Frame picture = ReadPng(At("p.png"));

@@ -242,8 +242,10 @@ test('S saves the frame as quillfen-TURN.png', async () => {
   await page.close();
 });
 
-// R fetches the scene again and keeps the angles and the turn count; a
-// scene that cannot be shown leaves the last good one.
+// R fetches the scene again and places it where the view stood: at the
+// angles of its 2 turns of the spin 1,2,1, drawn there and counting turns
+// afresh, as qf render --view 4,2,2 --redraw draws it. A scene that cannot
+// be shown leaves the last good one.
 test('R reloads the scene where it was, and keeps the last good one', async () => {
   const sceneFile = path.join(served, 'scenes/reload/circumvent.qfa');
   const page = await open('?paused=1&scene=scenes/reload/circumvent.qfa');
@@ -252,8 +254,9 @@ test('R reloads the scene where it was, and keeps the last good one', async () =
   await page.waitForFunction(() => /reloaded/.test(window.quillfen.messages()), { timeout: 5000 });
   assert.equal(await page.evaluate(() => window.quillfen.messages()), 'quillfen: circumvent.qfa: reloaded');
   await steps(page, 3);
-  assert.equal(await turns(page), 5);
-  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, ['circumvent.qfa'], 5)), '');
+  assert.equal(await turns(page), 3);
+  const reloaded = ['circumvent.qfa', '--view', '4,2,2', '--redraw'];
+  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, reloaded, 3)), '');
 
   fs.writeFileSync(sceneFile, 'Lattice: Empty\n');
   await page.keyboard.press('r');
@@ -261,7 +264,7 @@ test('R reloads the scene where it was, and keeps the last good one', async () =
   assert.equal(await page.evaluate(() => window.quillfen.messages()),
                'quillfen: circumvent.qfa: holds no triangles; the last good scene stays');
   await steps(page, 1);
-  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, ['circumvent.qfa'], 6)), '');
+  assert.equal(await compareCanvas(page, nativeWindow(twoLattices, reloaded, 4)), '');
   await page.close();
 });
 
