@@ -75,9 +75,9 @@ void BM_Gif(benchmark::State& state) {
   const Turntable& t = Frames(state.range(0) != 0);
   const std::string path = OutputPath(".gif");
   for (auto _ : state) {
-    GifOptions options;
+    GifOptionsQF options;
     options.rate = kRate;
-    GifAnimation gif(t.width, t.height, options);
+    GifAnimationQF gif(t.width, t.height, options);
     std::string error;
     for (const auto& frame : t.frames)
       if (!gif.AddFrame(frame.data(), static_cast<size_t>(t.width), &error))

@@ -51,7 +51,7 @@ void BM_DemoGif(benchmark::State& state) {
   for (auto _ : state) {
     HeadlessViewerQF viewer("OxbelKiosk.jpeg", "circumvent.qfa");
     const BBitmap& screen = viewer.Screen();
-    GifAnimation gif(screen.PixelWidth(), screen.PixelHeight(), kDelayCentiseconds);
+    GifAnimationQF gif(screen.PixelWidth(), screen.PixelHeight(), kDelayCentiseconds);
     std::string error;
     for (int turn = 0; turn < kFrames; ++turn) {
       viewer.Turn();
@@ -74,7 +74,7 @@ void BM_DemoGifWrite(benchmark::State& state) {
   EnterAssets();
   HeadlessViewerQF viewer("OxbelKiosk.jpeg", "circumvent.qfa");
   const BBitmap& screen = viewer.Screen();
-  auto gif = std::make_unique<GifAnimation>(screen.PixelWidth(), screen.PixelHeight(), kDelayCentiseconds);
+  auto gif = std::make_unique<GifAnimationQF>(screen.PixelWidth(), screen.PixelHeight(), kDelayCentiseconds);
   std::string error;
   for (int turn = 0; turn < kFrames; ++turn) {
     viewer.Turn();
@@ -106,7 +106,7 @@ void BM_WholeFrameChanges(benchmark::State& state) {
   const std::string path = OutputPath();
   size_t held = 0;
   for (auto _ : state) {
-    GifAnimation gif(kWidth, kHeight, kDelayCentiseconds);
+    GifAnimationQF gif(kWidth, kHeight, kDelayCentiseconds);
     std::string error;
     for (int f = 0; f < kFrames; ++f) {
       for (int y = 0; y < kHeight; ++y) {

@@ -78,13 +78,13 @@ void BM_TextureTriangle(benchmark::State& state) {
   const SurfaceQF surface = renderer.Surface();
   for (auto _ : state) {
     if constexpr (kClamped) {
-      const ClampedTexels texels{texture.pixels, texture.pixelCount};
-      WalkEdges(triangle, 359, [&](Coord y, const WalkSide& b, const WalkSide& f) {
+      const ClampedTexelsQF texels{texture.pixels, texture.pixelCount};
+      WalkEdges(triangle, 359, [&](Coord y, const WalkSideQF& b, const WalkSideQF& f) {
         TextureRow(surface, triangle.clip, texture.width, texels, y, b, f);
       });
     } else {
-      const DirectTexels texels{texture.pixels};
-      WalkEdges(triangle, 359, [&](Coord y, const WalkSide& b, const WalkSide& f) {
+      const DirectTexelsQF texels{texture.pixels};
+      WalkEdges(triangle, 359, [&](Coord y, const WalkSideQF& b, const WalkSideQF& f) {
         TextureRow(surface, triangle.clip, texture.width, texels, y, b, f);
       });
     }

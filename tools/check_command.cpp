@@ -18,7 +18,7 @@
 namespace {
 
 // 0 clean, 1 warnings, 2 unreadable.
-int CheckScene(const std::string& path, const CheckOptions& options, std::ostream& err) {
+int CheckScene(const std::string& path, const CheckOptionsQF& options, std::ostream& err) {
   try {
     auto scene = std::make_unique<FileQF>();
     scene->limits = options.limits;
@@ -48,7 +48,7 @@ int CheckScene(const std::string& path, const CheckOptions& options, std::ostrea
 
 }  // namespace
 
-int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptions& options) {
+int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptionsQF& options) {
   const MemoryReserveQF reserve;
   int status = 0;
   for (const std::string& path : paths) {
@@ -60,7 +60,7 @@ int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const 
 
 void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto files = std::make_shared<std::vector<std::string>>();
-  auto options = std::make_shared<CheckOptions>();
+  auto options = std::make_shared<CheckOptionsQF>();
   CLI::App* app = qf.add_subcommand(
       "check", "Load scene files with the loader and warn about everything it passes over or gets wrong");
   app->add_option(

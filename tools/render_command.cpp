@@ -40,7 +40,7 @@ constexpr int kDefaultFramesPerSecond = 50;
 constexpr int kMostUpscale = 16;
 
 struct RenderOptions {
-  ViewOptions view;
+  ViewOptionsQF view;
   std::string surface;
   bool bounds = false;
   std::string png;

@@ -64,7 +64,7 @@ class PngPictureQF : public FrameOutputQF {
 // Every frame of the run as one looping GIF.
 class GifOutputQF : public FrameOutputQF {
  public:
-  GifOutputQF(const std::string& path, int width, int height, const GifOptions& options)
+  GifOutputQF(const std::string& path, int width, int height, const GifOptionsQF& options)
       : FrameOutputQF(path, "the GIF"), gif_(width, height, options) {}
   bool Animated() const override { return true; }
   bool Add(const OutputFrameQF& frame, std::string* error) override {
@@ -73,7 +73,7 @@ class GifOutputQF : public FrameOutputQF {
   bool Finish(std::string* error) override { return gif_.Write(Path(), error); }
 
  private:
-  GifAnimation gif_;
+  GifAnimationQF gif_;
 };
 
 // Every frame of the run as one looping, lossless WebP.
@@ -218,9 +218,9 @@ std::unique_ptr<FrameOutputQF> MakeOutput(OutputKindQF kind, const std::string& 
       if (style.sheetColumns > 0) return std::make_unique<SheetOutputQF>(path, width, height, style);
       return std::make_unique<PngPictureQF>(path);
     case OutputKindQF::kGif: {
-      GifOptions options;
+      GifOptionsQF options;
       options.rate = RateOf(style);
-      if (!GifAnimation::CheckOptions(options, error)) return nullptr;
+      if (!GifAnimationQF::CheckOptions(options, error)) return nullptr;
       return std::make_unique<GifOutputQF>(path, width, height, options);
     }
     case OutputKindQF::kWebp:

@@ -55,7 +55,7 @@ class MemoryReserveQF {
   MemoryReserveQF& operator=(const MemoryReserveQF&) = delete;
 };
 
-struct CheckOptions {
+struct CheckOptionsQF {
   int64_t maxWarnings = 100;  // per file; 0 shows them all
   LoadLimitsQF limits;
 };
@@ -65,7 +65,7 @@ struct CheckOptions {
 // the format silently gets wrong, as it is found. Returns 0 when every file
 // is clean, 1 when a file has warnings, 2 when a file cannot be read (or is
 // read only in part, or memory runs out).
-int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptions& options = {});
+int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const CheckOptionsQF& options = {});
 
 // qf dump: writes the loaded scene model of path as JSON to out. Returns 0,
 // or 2 with a message on err when the file cannot be read.

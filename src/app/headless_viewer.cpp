@@ -19,7 +19,7 @@ HeadlessViewerQF::HeadlessViewerQF(const char* background, const char* scene)
     : HeadlessViewerQF(FilesOnly(background, scene)) {}
 
 HeadlessViewerQF::HeadlessViewerQF(ViewQF::Settings settings, std::unique_ptr<SceneViewQF> scene)
-    : app_(std::make_unique<BApplication>(WindQF::kSignature, std::make_unique<HeadlessDisplay>())),
+    : app_(std::make_unique<BApplication>(WindQF::kSignature, std::make_unique<HeadlessDisplayQF>())),
       window_(new BWindow(
           BRect(WindQF::kLeft, WindQF::kTop, WindQF::kLeft + static_cast<float>(settings.view.width - 1),
                 WindQF::kTop + static_cast<float>(settings.view.height - 1)),

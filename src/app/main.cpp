@@ -25,7 +25,7 @@
 namespace {
 
 struct ViewerOptions {
-  ViewOptions view;
+  ViewOptionsQF view;
   bool paused = false;
   int scale = 0;
   bool watch = false;
@@ -37,12 +37,12 @@ struct ViewerOptions {
 // A file dropped on the window opens as `quillfen FILE` would with the
 // window's other options: fitted, "Tazu" or every lattice turning, over the
 // plain background unless the window had --background.
-WindQF::Opener DroppedFileOpener(ViewOptions options) {
+WindQF::Opener DroppedFileOpener(ViewOptionsQF options) {
   options.sceneFile.clear();
   options.fit = options.noFit = false;
   options.turn.clear();
   return [options](const std::string& path, ViewQF::Settings* settings, std::string* error) {
-    ViewOptions dropped = options;
+    ViewOptionsQF dropped = options;
     dropped.scene = path;
     if (!MakeViewSettings(dropped, "quillfen", settings, error)) return false;
     settings->title = WindQF::TitleFor(settings->view.scene);

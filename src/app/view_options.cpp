@@ -63,7 +63,7 @@ CLI::Validator DecimalNumber(double low, double high) {
           "", "DecimalNumber"};
 }
 
-void AddViewOptions(CLI::App& app, ViewOptions& options) {
+void AddViewOptions(CLI::App& app, ViewOptionsQF& options) {
   app.add_option("SCENE", options.scene,
                  "A scene file: fitted to the view, the lattice \"Tazu\" turning (or every lattice when it\n"
                  "has none), over a plain background. Its texel files are found beside it.");
@@ -181,7 +181,7 @@ bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQ
   return ReadPaletteText(std::string(bytes.begin(), bytes.end()), palette, why);
 }
 
-std::string SceneOptionsText(const ViewOptions& given) {
+std::string SceneOptionsText(const ViewOptionsQF& given) {
   std::string text;
   if (!given.scene.empty()) text = ShellWord(given.scene);
   if (!given.sceneFile.empty()) AddOption(&text, "--scene", given.sceneFile);
@@ -196,7 +196,7 @@ std::string SceneOptionsText(const ViewOptions& given) {
   return text;
 }
 
-bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
+bool MakeViewSettings(const ViewOptionsQF& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error) {
   ViewQF::Settings s;
   ViewSettingsQF& view = s.view;

@@ -19,7 +19,7 @@
 //   --scene FILE          a scene placed as the demo is (the start-up placement,
 //                         only "Tazu" turns) over the demo's background
 //   (neither)             the demo
-struct ViewOptions {
+struct ViewOptionsQF {
   std::string scene;
   std::string sceneFile;
   bool fit = false;
@@ -44,11 +44,11 @@ struct ViewOptions {
   int threads = 0;
 };
 
-void AddViewOptions(CLI::App& app, ViewOptions& options);
+void AddViewOptions(CLI::App& app, ViewOptionsQF& options);
 
 // The view's settings for the parsed options; false with the reason in
 // *error (as "--spin: ..."). program starts the view's messages.
-bool MakeViewSettings(const ViewOptions& options, const std::string& program, ViewQF::Settings* settings,
+bool MakeViewSettings(const ViewOptionsQF& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error);
 
 // A palette by name, or from a file: a PNG of at most 256 colours, a GIMP
@@ -64,7 +64,7 @@ bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQ
 // frame was drawn again without a turn). `qf render` with both draws the
 // frame the view shows.
 // (PoseOptionsText, view/view_values.h, writes the second.)
-std::string SceneOptionsText(const ViewOptions& given);
+std::string SceneOptionsText(const ViewOptionsQF& given);
 
 // A CLI11 check for a whole number in [low, high] that calls a non-number a
 // non-number.

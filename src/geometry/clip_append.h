@@ -7,7 +7,7 @@
 // appended so far. A non-convex polygon can produce more corners than the
 // array holds; the pass then stops at that vertex and reports the overflow,
 // and the triangle is left without a polygon.
-struct ClipOutput {
+struct ClipOutputQF {
   VertexQF* vertices;
   int capacity;
   int count = 0;

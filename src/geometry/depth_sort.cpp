@@ -30,11 +30,11 @@ void Scatter(const TriangleQF* const* fromItems, const uint32_t* fromKeys, size_
 }  // namespace
 
 void DepthSortQF::Reserve(size_t n) {
-  if (items.size() >= n) return;
-  items.resize(n);
-  spare.resize(n);
-  keys.resize(n);
-  spareKeys.resize(n);
+  if (items_.size() >= n) return;
+  items_.resize(n);
+  spare_.resize(n);
+  keys_.resize(n);
+  spareKeys_.resize(n);
 }
 
 void DepthSortQF::SortGathered(size_t n) {
@@ -43,7 +43,7 @@ void DepthSortQF::SortGathered(size_t n) {
   bool ordered = true;
   uint32_t previous = 0;
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t rank = keys[i] >> 16;
+    const uint32_t rank = keys_[i] >> 16;
     ordered = ordered && rank >= previous;
     previous = rank;
     ++low[rank & 0xFF];
@@ -52,8 +52,8 @@ void DepthSortQF::SortGathered(size_t n) {
   // Already in order (a still scene): the exchange sort would exchange
   // nothing either.
   if (ordered) return;
-  Scatter(items.data(), keys.data(), n, 16, low, spare.data(), spareKeys.data());
-  Scatter(spare.data(), spareKeys.data(), n, 24, high, items.data(), keys.data());
+  Scatter(items_.data(), keys_.data(), n, 16, low, spare_.data(), spareKeys_.data());
+  Scatter(spare_.data(), spareKeys_.data(), n, 24, high, items_.data(), keys_.data());
 }
 
 void DepthSortQF::Sort(Entry<TriangleQF>* triangles) {
@@ -66,12 +66,12 @@ void DepthSortQF::Sort(Entry<TriangleQF>* triangles) {
   Reserve(n);
   size_t i = 0;
   for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++i) {
-    items[i] = node->item;
-    keys[i] = KeyOf(*node->item);
+    items_[i] = node->item;
+    keys_[i] = KeyOf(*node->item);
   }
   SortGathered(n);
   i = 0;
-  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++i) node->item = items[i];
+  for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next, ++i) node->item = items_[i];
 }
 
 }  // namespace geometry

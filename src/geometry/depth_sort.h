@@ -40,16 +40,16 @@ class DepthSortQF {
   // keys (kept, and grown only past the largest n yet), then the stable sort
   // of the first n by rank, each key moving with its item.
   void Reserve(size_t n);
-  TriangleQF** Items() { return items.data(); }
-  uint32_t* Keys() { return keys.data(); }
-  size_t Capacity() const { return items.size(); }
+  TriangleQF** Items() { return items_.data(); }
+  uint32_t* Keys() { return keys_.data(); }
+  size_t Capacity() const { return items_.size(); }
   void SortGathered(size_t n);
 
  private:
-  std::vector<TriangleQF*> items;
-  std::vector<TriangleQF*> spare;
-  std::vector<uint32_t> keys;
-  std::vector<uint32_t> spareKeys;
+  std::vector<TriangleQF*> items_;
+  std::vector<TriangleQF*> spare_;
+  std::vector<uint32_t> keys_;
+  std::vector<uint32_t> spareKeys_;
 };
 
 }  // namespace geometry

@@ -7,7 +7,7 @@
 namespace geometry {
 
 bool FrameLayoutQF::Matches(const DataQF& scene) const {
-  if (!built) return false;
+  if (!built_) return false;
   size_t l = 0;
   for (const Frame<LatticeQF>* node = scene.lattices; node != nullptr; node = node->Next(), ++l) {
     if (l == lattices.size() || lattices[l].lattice != node->item) return false;
@@ -62,9 +62,9 @@ bool FrameLayoutQF::ReadLists(DataQF& scene) {
 bool FrameLayoutQF::Distinct(uint32_t m) {
   MeshSpan& mesh = meshes[m];
   if (mesh.distinct == MeshSpan::Distinct::kUnknown) {
-    sorted.assign(vertices.begin() + mesh.firstVertex, vertices.begin() + mesh.endVertex);
-    std::sort(sorted.begin(), sorted.end(), std::less<>());
-    const bool once = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+    sorted_.assign(vertices.begin() + mesh.firstVertex, vertices.begin() + mesh.endVertex);
+    std::sort(sorted_.begin(), sorted_.end(), std::less<>());
+    const bool once = std::adjacent_find(sorted_.begin(), sorted_.end()) == sorted_.end();
     mesh.distinct = once ? MeshSpan::Distinct::kYes : MeshSpan::Distinct::kNo;
   }
   return mesh.distinct == MeshSpan::Distinct::kYes;
@@ -82,14 +82,14 @@ bool FrameLayoutQF::MatchRegistry() {
   const size_t n = triangles.size();
   if (registry.size() != n) return false;
   for (size_t j = 0; j < n; ++j) triangles[j]->visit = static_cast<uint32_t>(j);
-  registered.assign(n, 0);
+  registered_.assign(n, 0);
   registryOrder.resize(n);
   registryItems.resize(n);
   for (size_t i = 0; i < n; ++i) {
     TriangleQF* t = registry[i]->item;
     const uint32_t j = t->visit;
-    if (j >= n || triangles[j] != t || registered[j] != 0) return false;
-    registered[j] = 1;
+    if (j >= n || triangles[j] != t || registered_[j] != 0) return false;
+    registered_[j] = 1;
     registryOrder[i] = j;
     registryItems[i] = t;
   }
@@ -97,9 +97,9 @@ bool FrameLayoutQF::MatchRegistry() {
 }
 
 bool FrameLayoutQF::Build(DataQF& scene) {
-  built = true;
-  regular = ReadLists(scene) && MatchRegistry();
-  return regular;
+  built_ = true;
+  regular_ = ReadLists(scene) && MatchRegistry();
+  return regular_;
 }
 
 bool FrameLayoutQF::WriteOrder(size_t begin, size_t end, const uint32_t* order, const WalkedQF* walked,

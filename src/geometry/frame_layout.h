@@ -61,9 +61,9 @@ class FrameLayoutQF {
   // Reads the scene's lists and tells whether it is regular. Allocates only
   // when the scene has grown past every scene built before.
   bool Build(DataQF& scene);
-  bool Regular() const { return regular; }
-  void Forget() { built = false; }
-  bool Built() const { return built; }
+  bool Regular() const { return regular_; }
+  void Forget() { built_ = false; }
+  bool Built() const { return built_; }
 
   // Whether the node at walk number j of a mesh whose triangles end before
   // end is still the one that was there, with the same triangle, followed by
@@ -126,10 +126,10 @@ class FrameLayoutQF {
   bool ReadLists(DataQF& scene);
   bool MatchRegistry();
 
-  std::vector<uint8_t> registered;  // by walk number, while Build pairs them
-  std::vector<VertexQF*> sorted;    // a mesh's vertices, while Build looks for one listed twice
-  bool built = false;
-  bool regular = false;
+  std::vector<uint8_t> registered_;  // by walk number, while Build pairs them
+  std::vector<VertexQF*> sorted_;    // a mesh's vertices, while Build looks for one listed twice
+  bool built_ = false;
+  bool regular_ = false;
 };
 
 }  // namespace geometry

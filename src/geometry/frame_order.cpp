@@ -47,17 +47,17 @@ uint8_t FrameOrderQF::PlaneFlag(const TriangleQF& t) {
 }
 
 void FrameOrderQF::Start(const uint32_t* registryOrder, size_t n) {
-  count = n;
-  partCounts.resize(kMaxParts);
-  if (walked.size() < n) {
-    walked.resize(n);
-    previous.resize(n);
-    order.resize(n);
-    orderKeys.resize(n);
-    spare.resize(n);
-    spareKeys.resize(n);
+  count_ = n;
+  partCounts_.resize(kMaxParts);
+  if (walked_.size() < n) {
+    walked_.resize(n);
+    previous_.resize(n);
+    order_.resize(n);
+    orderKeys_.resize(n);
+    spare_.resize(n);
+    spareKeys_.resize(n);
   }
-  for (size_t i = 0; i < n; ++i) previous[i] = registryOrder[i];
+  for (size_t i = 0; i < n; ++i) previous_[i] = registryOrder[i];
 }
 
 void FrameOrderQF::Sort() {
@@ -71,22 +71,22 @@ void FrameOrderQF::Sort() {
 
 // Gathers the keys in the last order and counts the low byte of each rank.
 void FrameOrderQF::SortCount(int part, int parts) {
-  std::array<uint32_t, 256>& counts = partCounts[static_cast<size_t>(part)];
+  std::array<uint32_t, 256>& counts = partCounts_[static_cast<size_t>(part)];
   counts.fill(0);
-  const auto [begin, end] = Stretch(part, parts, count);
+  const auto [begin, end] = Stretch(part, parts, count_);
   bool ordered = true;
-  uint32_t last = begin > 0 ? walked[previous[begin - 1]].key >> 16 : 0;
+  uint32_t last = begin > 0 ? walked_[previous_[begin - 1]].key >> 16 : 0;
   for (size_t i = begin; i < end; ++i) {
-    const uint32_t j = previous[i];
-    const uint32_t key = walked[j].key;
+    const uint32_t j = previous_[i];
+    const uint32_t key = walked_[j].key;
     const uint32_t rank = key >> 16;
     ordered = ordered && rank >= last;
     last = rank;
     ++counts[Digit(key, 16)];
-    order[i] = j;
-    orderKeys[i] = key;
+    order_[i] = j;
+    orderKeys_[i] = key;
   }
-  partOrdered[static_cast<size_t>(part)] = ordered ? 1 : 0;
+  partOrdered_[static_cast<size_t>(part)] = ordered ? 1 : 0;
 }
 
 namespace {
@@ -122,92 +122,92 @@ void ScatterStretch(const uint32_t* fromOrder, const uint32_t* fromKeys, size_t 
 // nothing either.
 bool FrameOrderQF::SortPlan(int parts) {
   bool ordered = true;
-  for (int part = 0; part < parts; ++part) ordered = ordered && partOrdered[static_cast<size_t>(part)] != 0;
+  for (int part = 0; part < parts; ++part) ordered = ordered && partOrdered_[static_cast<size_t>(part)] != 0;
   if (ordered) return false;
-  Plan(partCounts, parts);
+  Plan(partCounts_, parts);
   return true;
 }
 
 void FrameOrderQF::SortScatter(int part, int parts) {
-  const auto [begin, end] = Stretch(part, parts, count);
-  ScatterStretch(order.data(), orderKeys.data(), begin, end, 16, partCounts[static_cast<size_t>(part)],
-                 spare.data(), spareKeys.data());
+  const auto [begin, end] = Stretch(part, parts, count_);
+  ScatterStretch(order_.data(), orderKeys_.data(), begin, end, 16, partCounts_[static_cast<size_t>(part)],
+                 spare_.data(), spareKeys_.data());
 }
 
 void FrameOrderQF::SortCountHigh(int part, int parts) {
-  std::array<uint32_t, 256>& counts = partCounts[static_cast<size_t>(part)];
+  std::array<uint32_t, 256>& counts = partCounts_[static_cast<size_t>(part)];
   counts.fill(0);
-  const auto [begin, end] = Stretch(part, parts, count);
-  for (size_t i = begin; i < end; ++i) ++counts[Digit(spareKeys[i], 24)];
+  const auto [begin, end] = Stretch(part, parts, count_);
+  for (size_t i = begin; i < end; ++i) ++counts[Digit(spareKeys_[i], 24)];
 }
 
 void FrameOrderQF::SortPlanHigh(int parts) {
-  Plan(partCounts, parts);
+  Plan(partCounts_, parts);
 }
 
 void FrameOrderQF::SortScatterHigh(int part, int parts) {
-  const auto [begin, end] = Stretch(part, parts, count);
-  ScatterStretch(spare.data(), spareKeys.data(), begin, end, 24, partCounts[static_cast<size_t>(part)],
-                 order.data(), orderKeys.data());
+  const auto [begin, end] = Stretch(part, parts, count_);
+  ScatterStretch(spare_.data(), spareKeys_.data(), begin, end, 24, partCounts_[static_cast<size_t>(part)],
+                 order_.data(), orderKeys_.data());
 }
 
 void FrameOrderQF::Exchange() {
-  ExchangeRange(0, count);
+  ExchangeRange(0, count_);
 }
 
 void FrameOrderQF::ExchangePlan(int parts) {
   // Each stretch's start moved on to the next place where the greatest
   // depth changes (or the order's end).
   for (int part = 0; part <= parts; ++part) {
-    size_t i = Stretch(part, parts, count).first;
-    if (part == parts) i = count;
-    while (i > 0 && i < count && (orderKeys[i - 1] >> 16) == (orderKeys[i] >> 16)) ++i;
-    exchangeStarts[static_cast<size_t>(part)] = i;
+    size_t i = Stretch(part, parts, count_).first;
+    if (part == parts) i = count_;
+    while (i > 0 && i < count_ && (orderKeys_[i - 1] >> 16) == (orderKeys_[i] >> 16)) ++i;
+    exchangeStarts_[static_cast<size_t>(part)] = i;
   }
 }
 
 void FrameOrderQF::Exchange(int part) {
-  const size_t begin = exchangeStarts[static_cast<size_t>(part)];
-  const size_t end = exchangeStarts[static_cast<size_t>(part) + 1];
+  const size_t begin = exchangeStarts_[static_cast<size_t>(part)];
+  const size_t end = exchangeStarts_[static_cast<size_t>(part) + 1];
   if (begin < end) ExchangeRange(begin, end);
 }
 
 // The overlap pass over the pairs within [begin, end).
 void FrameOrderQF::ExchangeRange(size_t begin, size_t end) {
   const auto tie = [this](size_t i) {
-    return DepthSortQF::MaxZOf(orderKeys[i]) == DepthSortQF::MinZOf(orderKeys[i + 1]);
+    return DepthSortQF::MaxZOf(orderKeys_[i]) == DepthSortQF::MinZOf(orderKeys_[i + 1]);
   };
   // A pair at one depth reads the two boxes and, when they overlap, the
   // two triangles' corners, which only their records know: the boxes are
   // asked for three steps ahead, the records of a pair whose boxes overlap
   // two steps ahead, their corners one step.
   const auto overlapAt = [&](size_t i) {
-    const uint32_t a = order[i], b = order[i + 1];
-    return tie(i) && ((walked[a].flags | walked[b].flags) & kPlaneless) == 0 &&
-           BoxesOverlap(walked[a].box, walked[b].box);
+    const uint32_t a = order_[i], b = order_[i + 1];
+    return tie(i) && ((walked_[a].flags | walked_[b].flags) & kPlaneless) == 0 &&
+           BoxesOverlap(walked_[a].box, walked_[b].box);
   };
   for (size_t i = begin; i + 1 < end; ++i) {
     if (i + 3 * kAhead + 1 < end && tie(i + 3 * kAhead)) {
-      __builtin_prefetch(&walked[order[i + 3 * kAhead]]);
-      __builtin_prefetch(&walked[order[i + 3 * kAhead + 1]]);
+      __builtin_prefetch(&walked_[order_[i + 3 * kAhead]]);
+      __builtin_prefetch(&walked_[order_[i + 3 * kAhead + 1]]);
     }
     if (i + 2 * kAhead + 1 < end && overlapAt(i + 2 * kAhead)) {
-      PrefetchCornerPointers(walked[order[i + 2 * kAhead]].triangle);
-      PrefetchCornerPointers(walked[order[i + 2 * kAhead + 1]].triangle);
+      PrefetchCornerPointers(walked_[order_[i + 2 * kAhead]].triangle);
+      PrefetchCornerPointers(walked_[order_[i + 2 * kAhead + 1]].triangle);
     }
     if (i + kAhead + 1 < end && overlapAt(i + kAhead)) {
-      PrefetchCorners(walked[order[i + kAhead]].triangle);
-      PrefetchCorners(walked[order[i + kAhead + 1]].triangle);
+      PrefetchCorners(walked_[order_[i + kAhead]].triangle);
+      PrefetchCorners(walked_[order_[i + kAhead + 1]].triangle);
     }
     if (!tie(i)) continue;
-    const uint32_t a = order[i];
-    const uint32_t b = order[i + 1];
-    if (((walked[a].flags | walked[b].flags) & kPlaneless) != 0) continue;
-    if (!BoxesOverlap(walked[a].box, walked[b].box)) continue;
-    if (Inside(walked[a].triangle, walked[b].triangle)) continue;
-    if (Outside(walked[a].triangle, walked[b].triangle)) continue;
-    std::swap(order[i], order[i + 1]);
-    std::swap(orderKeys[i], orderKeys[i + 1]);
+    const uint32_t a = order_[i];
+    const uint32_t b = order_[i + 1];
+    if (((walked_[a].flags | walked_[b].flags) & kPlaneless) != 0) continue;
+    if (!BoxesOverlap(walked_[a].box, walked_[b].box)) continue;
+    if (Inside(walked_[a].triangle, walked_[b].triangle)) continue;
+    if (Outside(walked_[a].triangle, walked_[b].triangle)) continue;
+    std::swap(order_[i], order_[i + 1]);
+    std::swap(orderKeys_[i], orderKeys_[i + 1]);
   }
 }
 

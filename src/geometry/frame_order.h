@@ -39,7 +39,7 @@ class FrameOrderQF {
  public:
   // Room for n triangles; the order starts as given (the registry's).
   void Start(const uint32_t* registryOrder, size_t n);
-  size_t Count() const { return count; }
+  size_t Count() const { return count_; }
 
   // What the walk tells of a triangle besides its key and box: whether it
   // draws anything, and whether it has no plane the overlap pass can test
@@ -53,8 +53,8 @@ class FrameOrderQF {
   static uint8_t PlaneFlag(const TriangleQF& triangle);
 
   // By walk number, for the walk to fill.
-  WalkedQF* Walked() { return walked.data(); }
-  const WalkedQF* Walked() const { return walked.data(); }
+  WalkedQF* Walked() { return walked_.data(); }
+  const WalkedQF* Walked() const { return walked_.data(); }
 
   // The stable sort by greatest depth, farthest first, from the order the
   // last frame left.
@@ -86,24 +86,24 @@ class FrameOrderQF {
   void Exchange(int part);
 
   // The order the last frame left (the registry's), and the new one.
-  const uint32_t* Previous() const { return previous.data(); }
-  const uint32_t* Order() const { return order.data(); }
+  const uint32_t* Previous() const { return previous_.data(); }
+  const uint32_t* Order() const { return order_.data(); }
   // The new order becomes the one the next frame starts from.
-  void Keep() { previous.swap(order); }
+  void Keep() { previous_.swap(order_); }
 
  private:
-  size_t count = 0;
-  std::vector<WalkedQF> walked;
-  std::vector<uint32_t> previous;
-  std::vector<uint32_t> order;
-  std::vector<uint32_t> orderKeys;  // the keys in the order's order
-  std::vector<uint32_t> spare;
-  std::vector<uint32_t> spareKeys;
+  size_t count_ = 0;
+  std::vector<WalkedQF> walked_;
+  std::vector<uint32_t> previous_;
+  std::vector<uint32_t> order_;
+  std::vector<uint32_t> orderKeys_;  // the keys in the order's order
+  std::vector<uint32_t> spare_;
+  std::vector<uint32_t> spareKeys_;
   // Each part's counts of the byte a pass sorts on, then where its first
   // item of each byte goes; whether its stretch was in order.
-  std::vector<std::array<uint32_t, 256>> partCounts;
-  std::array<uint8_t, kMaxParts> partOrdered{};
-  std::array<size_t, kMaxParts + 1> exchangeStarts{};
+  std::vector<std::array<uint32_t, 256>> partCounts_;
+  std::array<uint8_t, kMaxParts> partOrdered_{};
+  std::array<size_t, kMaxParts + 1> exchangeStarts_{};
 
   void ExchangeRange(size_t begin, size_t end);
 };

@@ -58,7 +58,7 @@ void ZClipTriangle(TriangleQF* triangle) {
     triangle->clipCount = 0;
     return;
   }
-  ClipOutput out{triangle->clip, TriangleQF::kClipSize};
+  ClipOutputQF out{triangle->clip, TriangleQF::kClipSize};
   for (int j = 0; j < n && !out.overflow; ++j) {
     const Corner a = CornerOf(*triangle, j == 0 ? n - 1 : j - 1, textured);
     const Corner b = CornerOf(*triangle, j, textured);

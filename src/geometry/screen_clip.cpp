@@ -69,7 +69,7 @@ void AppendCrossing(VertexQF* out, const Pass& pass, const VertexQF& a, const Ve
 // One pass from input into output; returns the vertices produced, or -1 when
 // they would not fit the output array.
 int ClipPass(const Pass& pass, const VertexQF* input, int n, VertexQF* output, int capacity, bool textured) {
-  ClipOutput out{output, capacity};
+  ClipOutputQF out{output, capacity};
   for (int j = 0; j < n; ++j) {
     const VertexQF& a = input[j == 0 ? n - 1 : j - 1];
     const VertexQF& b = input[j];

@@ -45,49 +45,49 @@ void ScreenPassQF::ClipAndMeasure(Entry<TriangleQF>* triangles, Coord width, Coo
     if (t->clipCount >= 3) {
       pixels += (int64_t{t->maxX} - t->minX + 1) * (int64_t{t->maxY} - t->minY + 1);
     }
-    if (n == sort.Capacity()) sort.Reserve(n < 256 ? 256 : 2 * n);
-    sort.Items()[n] = t;
-    sort.Keys()[n] = DepthSortQF::KeyOf(*t);
+    if (n == sort_.Capacity()) sort_.Reserve(n < 256 ? 256 : 2 * n);
+    sort_.Items()[n] = t;
+    sort_.Keys()[n] = DepthSortQF::KeyOf(*t);
   }
-  count = n;
-  boxPixels = pixels;
+  count_ = n;
+  boxPixels_ = pixels;
   // A triangle met twice was measured again after its first key was taken.
   if (twice) {
-    for (size_t i = 0; i < n; ++i) sort.Keys()[i] = DepthSortQF::KeyOf(*sort.Items()[i]);
+    for (size_t i = 0; i < n; ++i) sort_.Keys()[i] = DepthSortQF::KeyOf(*sort_.Items()[i]);
   }
 }
 
 void ScreenPassQF::Order(Entry<TriangleQF>* triangles) {
-  onList = count < DepthSortQF::kExchangeBelow;
-  if (onList) {
+  onList_ = count_ < DepthSortQF::kExchangeBelow;
+  if (onList_) {
     ZSort(triangles);
     return;
   }
-  sort.SortGathered(count);
+  sort_.SortGathered(count_);
 }
 
 void ScreenPassQF::Exchange(Entry<TriangleQF>* triangles) {
-  TriangleQF** items = sort.Items();
-  if (onList) {
+  TriangleQF** items = sort_.Items();
+  if (onList_) {
     Painters(triangles);
     size_t i = 0;
     for (Entry<TriangleQF>* node = triangles; node != nullptr; node = node->next) items[i++] = node->item;
     return;
   }
-  uint32_t* keys = sort.Keys();
+  uint32_t* keys = sort_.Keys();
   const auto tie = [keys](size_t i) {
     return DepthSortQF::MaxZOf(keys[i]) == DepthSortQF::MinZOf(keys[i + 1]);
   };
-  for (size_t i = 0; i + 1 < count; ++i) {
+  for (size_t i = 0; i + 1 < count_; ++i) {
     // A pair at the same depth reads the two triangles' boxes, and then
     // maybe their corners: asked for ahead, the boxes first.
-    if (i + 2 * kAhead + 1 < count && tie(i + 2 * kAhead)) {
+    if (i + 2 * kAhead + 1 < count_ && tie(i + 2 * kAhead)) {
       for (const TriangleQF* t : {items[i + 2 * kAhead], items[i + 2 * kAhead + 1]}) {
         __builtin_prefetch(t);
         PrefetchCornerPointers(t);
       }
     }
-    if (i + kAhead + 1 < count && tie(i + kAhead)) {
+    if (i + kAhead + 1 < count_ && tie(i + kAhead)) {
       PrefetchCorners(items[i + kAhead]);
       PrefetchCorners(items[i + kAhead + 1]);
     }

@@ -38,17 +38,17 @@ class ScreenPassQF {
   void Exchange(Entry<TriangleQF>* triangles);
 
   // The list's items in its final order, once Exchange has run.
-  TriangleQF* const* Items() { return sort.Items(); }
-  size_t Count() const { return count; }
+  TriangleQF* const* Items() { return sort_.Items(); }
+  size_t Count() const { return count_; }
   // The pixels of the screen boxes of the polygons of three corners or more,
   // added up by the walk: what a frame may fill, for deciding how to draw it.
-  int64_t BoxPixels() const { return boxPixels; }
+  int64_t BoxPixels() const { return boxPixels_; }
 
  private:
-  DepthSortQF sort;
-  size_t count = 0;
-  int64_t boxPixels = 0;
-  bool onList = false;  // a short list: ordered and exchanged on the list itself
+  DepthSortQF sort_;
+  size_t count_ = 0;
+  int64_t boxPixels_ = 0;
+  bool onList_ = false;  // a short list: ordered and exchanged on the list itself
 };
 
 }  // namespace geometry

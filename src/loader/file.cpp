@@ -104,18 +104,18 @@ bool FileQF::ReadStatements() {
       Stop(kInterrupted, "interrupted");
       break;
     }
-    line = stream->Line();
-    keyword = token;
-    argument = 0;
-    triangle = nullptr;
-    cutShort = false;
+    line_ = stream->Line();
+    keyword_ = token;
+    argument_ = 0;
+    triangle_ = nullptr;
+    cutShort_ = false;
     try {
       if (!ReadKeyword()) {
         Abandon();
         continue;
       }
       // The end of the file right after the last line feed: nothing is left.
-      if (token[0] == '\0' && wordBytes == 0 && stream->eof()) break;
+      if (token[0] == '\0' && wordBytes_ == 0 && stream->eof()) break;
       Token();
       if (loadStatus != kNotLoaded) break;
     } catch (const std::bad_alloc&) {
@@ -157,9 +157,9 @@ bool FileQF::Afford(int64_t bytes) {
   if (listener != nullptr) {
     NoteQF note;
     note.kind = NoteQF::kOverRecordLimit;
-    note.line = line;
+    note.line = line_;
     note.at = stream->Line();
-    note.keyword = keyword;
+    note.keyword = keyword_;
     note.amount = recordBytes + bytes;
     note.limit = limits.recordBytes;
     listener->Note(note);
@@ -170,12 +170,12 @@ bool FileQF::Afford(int64_t bytes) {
 void FileQF::Token() {
   for (const KeywordQF& entry : kKeywords) {
     if (std::strcmp(token, entry.word) == 0) {
-      keyword = entry.word;
+      keyword_ = entry.word;
       (this->*entry.handler)();
       return;
     }
   }
-  Tell(NoteQF::kUnknownWord, "", wordBytes);
+  Tell(NoteQF::kUnknownWord, "", wordBytes_);
   if (!SkipLine(false)) Abandon(false);
 }
 
@@ -194,26 +194,26 @@ std::streamsize FileQF::Stored() const {
 
 void FileQF::CheckNul(const char* buffer, std::streamsize stored) {
   const auto kept = static_cast<std::streamsize>(std::strlen(buffer));
-  if (kept < stored) Tell(NoteQF::kNulByte, buffer, argument, static_cast<int32_t>(kept) + 1);
+  if (kept < stored) Tell(NoteQF::kNulByte, buffer, argument_, static_cast<int32_t>(kept) + 1);
 }
 
 bool FileQF::ReadKeyword() {
-  wordBytes = 0;
+  wordBytes_ = 0;
   stream->getline(token, kTokenSize, ' ');
   if (Failed()) {
-    failure = NoteQF::kTooLong;
+    failure_ = NoteQF::kTooLong;
     return false;
   }
-  wordBytes = static_cast<int32_t>(Stored());
-  CheckNul(token, wordBytes);
+  wordBytes_ = static_cast<int32_t>(Stored());
+  CheckNul(token, wordBytes_);
   return true;
 }
 
 bool FileQF::ReadText(char* buffer) {
-  ++argument;
+  ++argument_;
   stream->getline(buffer, kTokenSize, '\n');
   if (Failed()) {
-    failure = NoteQF::kTooLong;
+    failure_ = NoteQF::kTooLong;
     return false;
   }
   CheckNul(buffer, Stored());
@@ -221,17 +221,17 @@ bool FileQF::ReadText(char* buffer) {
 }
 
 bool FileQF::ReadInteger(int64_t low, int64_t high, int64_t& value) {
-  ++argument;
+  ++argument_;
   long long wide = 0;
   ReadWholeNumber(*stream, wide);
   // A failed extraction leaves 0 when no number stood there and the extreme
   // value when the digits overflowed.
   if (Failed()) {
-    failure = wide != 0 ? NoteQF::kTooWide : NoteQF::kNoNumber;
+    failure_ = wide != 0 ? NoteQF::kTooWide : NoteQF::kNoNumber;
     return false;
   }
   if (wide < low || wide > high) {
-    failure = NoteQF::kTooWide;
+    failure_ = NoteQF::kTooWide;
     return false;
   }
   if (stream->fail()) CutShort();
@@ -255,13 +255,13 @@ bool FileQF::ReadI32(int32_t& value) {
 }
 
 bool FileQF::ReadF32(float& value) {
-  ++argument;
+  ++argument_;
   float number = 0.0f;
   ReadFloat(*stream, number);
   // A number out of the float range leaves the largest float, one that is
   // no number leaves 0.
   if (stream->fail() && (number != 0.0f || !stream->eof())) {
-    failure = number != 0.0f ? NoteQF::kTooWide : NoteQF::kNoNumber;
+    failure_ = number != 0.0f ? NoteQF::kTooWide : NoteQF::kNoNumber;
     return false;
   }
   if (stream->fail()) CutShort();
@@ -270,15 +270,15 @@ bool FileQF::ReadF32(float& value) {
 }
 
 void FileQF::CutShort() {
-  if (cutShort) return;
-  cutShort = true;
-  Tell(NoteQF::kCutShort, "", argument);
+  if (cutShort_) return;
+  cutShort_ = true;
+  Tell(NoteQF::kCutShort, "", argument_);
 }
 
 bool FileQF::SkipSeparator() {
   stream->getline(token, kTokenSize, ' ');
   if (Failed()) {
-    failure = NoteQF::kTooLong;
+    failure_ = NoteQF::kTooLong;
     return false;
   }
   if (token[0] != '\0') Tell(NoteQF::kSkipped, token, 0, NoteQF::kSeparatorSkip);
@@ -288,7 +288,7 @@ bool FileQF::SkipSeparator() {
 bool FileQF::SkipLine(bool tell) {
   stream->getline(token, kTokenSize, '\n');
   if (Failed()) {
-    failure = NoteQF::kTooLong;
+    failure_ = NoteQF::kTooLong;
     return false;
   }
   if (tell && token[0] != '\0') Tell(NoteQF::kSkipped, token, 0, NoteQF::kLineSkip);
@@ -331,7 +331,7 @@ void FileQF::Abandon(bool tell) {
     shown += static_cast<char>(c);
   }
   if (!ended) stream->ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument, failure, at);
+  if (tell) Tell(NoteQF::kUnreadable, shown.c_str(), argument_, failure_, at);
 }
 
 void FileQF::NoContext(NoteQF::Need need) {
@@ -342,16 +342,16 @@ void FileQF::Tell(NoteQF::Kind kind, const char* text, int32_t number, int32_t d
   if (listener == nullptr) return;
   NoteQF note;
   note.kind = kind;
-  note.line = line;
+  note.line = line_;
   note.at = at != 0 ? at : stream->Line();
-  note.keyword = keyword;
+  note.keyword = keyword_;
   note.text = text;
   note.number = number;
   note.detail = detail;
   note.lattice = lattice;
   note.mesh = mesh;
   note.texture = texture;
-  note.triangle = triangle;
+  note.triangle = triangle_;
   listener->Note(note);
 }
 
@@ -455,9 +455,9 @@ void FileQF::CreateTriangle() {
   int32_t index = 0;
   if (!ReadI32(index)) return Abandon();
   if (!Afford(sizeof(TriangleQF) + sizeof(Applicant<TriangleQF>) + sizeof(Entry<TriangleQF>))) return;
-  triangle = new TriangleQF();
-  mesh->AddTriangle(triangle, index);
-  RegisterTriangle(triangle);
+  triangle_ = new TriangleQF();
+  mesh->AddTriangle(triangle_, index);
+  RegisterTriangle(triangle_);
   Tell(NoteQF::kCarried, "", index);
   if (ReadCharacter() == '\n') return;
 
@@ -471,7 +471,7 @@ void FileQF::CreateTriangle() {
     if (separator == '\n') {
       Applicant<TextureQF>* node = lookups.Texture(*mesh, number);
       if (node == nullptr) return Tell(NoteQF::kTextureNotFound, "", number);
-      triangle->AddTexture(node->item);
+      triangle_->AddTexture(node->item);
       return;
     }
     if (separator != ' ') {
@@ -482,8 +482,8 @@ void FileQF::CreateTriangle() {
     if (node == nullptr) {
       Tell(NoteQF::kCornerNotFound, "", number);
     } else {
-      if (triangle->vertexCount == TriangleQF::kMaxCorners) Tell(NoteQF::kCornerDropped, "", number);
-      triangle->AddVertex(node->item);
+      if (triangle_->vertexCount == TriangleQF::kMaxCorners) Tell(NoteQF::kCornerDropped, "", number);
+      triangle_->AddVertex(node->item);
     }
   }
 }
@@ -547,9 +547,9 @@ void FileQF::TellTexels(NoteQF::Kind kind, const char* name, const std::string& 
   if (listener == nullptr) return;
   NoteQF note;
   note.kind = kind;
-  note.line = line;
+  note.line = line_;
   note.at = stream->Line();
-  note.keyword = keyword;
+  note.keyword = keyword_;
   note.text = name;
   note.number = number;
   note.detail = detail;
@@ -576,7 +576,7 @@ void FileQF::TexturePrefix() {
   if (!ReadText(name)) return Abandon();
   if (texture == nullptr) return NoContext(NoteQF::kNeedTexture);
   const std::string path = TexelPath(texelFolder, name);
-  TexelFileQF& named = texelFiles.Named(name, path, line);
+  TexelFileQF& named = texelFiles.Named(name, path, line_);
 
   const int32_t width = texture->width;
   const int32_t height = texture->height;

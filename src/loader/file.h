@@ -172,11 +172,11 @@ class FileQF : public DataQF {
   // A number read met the end of the file where the number should stand.
   void CutShort();
 
-  const char* keyword = "";                     // the keyword of the statement being read
-  int64_t line = 0;                             // the line it starts on
-  int32_t argument = 0;                         // the argument being read, from 1; 0 for the keyword
-  NoteQF::Failure failure = NoteQF::kNoNumber;  // why the last failed read failed
-  TriangleQF* triangle = nullptr;               // made by the "Triangle:" statement being read
-  bool cutShort = false;                        // the statement has been told cut short
-  int32_t wordBytes = 0;                        // the bytes read for the keyword
+  const char* keyword_ = "";                     // the keyword of the statement being read
+  int64_t line_ = 0;                             // the line it starts on
+  int32_t argument_ = 0;                         // the argument being read, from 1; 0 for the keyword
+  NoteQF::Failure failure_ = NoteQF::kNoNumber;  // why the last failed read failed
+  TriangleQF* triangle_ = nullptr;               // made by the "Triangle:" statement being read
+  bool cutShort_ = false;                        // the statement has been told cut short
+  int32_t wordBytes_ = 0;                        // the bytes read for the keyword
 };

@@ -37,35 +37,35 @@ class NumberIndexQF {
     if (head == nullptr) return nullptr;
     TakeIn(head);
     if (head->index == number) return head;
-    const auto found = newest.find(number);
-    return found != newest.end() ? found->second : nullptr;
+    const auto found = newest_.find(number);
+    return found != newest_.end() ? found->second : nullptr;
   }
 
   void Clear() {
-    list = nullptr;
-    second = nullptr;
-    newest.clear();
+    list_ = nullptr;
+    second_ = nullptr;
+    newest_.clear();
   }
 
  private:
   void TakeIn(Applicant<T>* head) {
-    if (head != list) {
+    if (head != list_) {
       Clear();
-      list = head;
+      list_ = head;
     }
-    fresh.clear();
-    for (Entry<T>* node = head->next; node != second && node != nullptr; node = node->next) {
-      fresh.push_back(static_cast<Applicant<T>*>(node));
+    fresh_.clear();
+    for (Entry<T>* node = head->next; node != second_ && node != nullptr; node = node->next) {
+      fresh_.push_back(static_cast<Applicant<T>*>(node));
     }
     // Oldest first, so the newest of a number is the one kept.
-    for (auto node = fresh.rbegin(); node != fresh.rend(); ++node) newest[(*node)->index] = *node;
-    second = head->next;
+    for (auto node = fresh_.rbegin(); node != fresh_.rend(); ++node) newest_[(*node)->index] = *node;
+    second_ = head->next;
   }
 
-  Applicant<T>* list = nullptr;  // the head of the list indexed
-  Entry<T>* second = nullptr;    // the node after the head when last taken in
-  std::unordered_map<int32_t, Applicant<T>*> newest;
-  std::vector<Applicant<T>*> fresh;  // kept to reuse its storage
+  Applicant<T>* list_ = nullptr;  // the head of the list indexed
+  Entry<T>* second_ = nullptr;    // the node after the head when last taken in
+  std::unordered_map<int32_t, Applicant<T>*> newest_;
+  std::vector<Applicant<T>*> fresh_;  // kept to reuse its storage
 };
 
 // Nodes of a named list by name. A named list grows at its end
@@ -77,31 +77,31 @@ class NameIndexQF {
   Frame<T>* Find(Frame<T>* head, const char* name) {
     if (head == nullptr) return nullptr;
     TakeIn(head);
-    const auto found = oldest.find(name);
-    return found != oldest.end() ? found->second : nullptr;
+    const auto found = oldest_.find(name);
+    return found != oldest_.end() ? found->second : nullptr;
   }
 
   void Clear() {
-    list = nullptr;
-    last = nullptr;
-    oldest.clear();
+    list_ = nullptr;
+    last_ = nullptr;
+    oldest_.clear();
   }
 
  private:
   void TakeIn(Frame<T>* head) {
-    if (head != list) {
+    if (head != list_) {
       Clear();
-      list = head;
+      list_ = head;
     }
-    for (Frame<T>* node = last != nullptr ? last->Next() : head; node != nullptr; node = node->Next()) {
-      oldest.emplace(node->name, node);  // a name already held keeps its older node
-      last = node;
+    for (Frame<T>* node = last_ != nullptr ? last_->Next() : head; node != nullptr; node = node->Next()) {
+      oldest_.emplace(node->name, node);  // a name already held keeps its older node
+      last_ = node;
     }
   }
 
-  Frame<T>* list = nullptr;  // the head of the list indexed
-  Frame<T>* last = nullptr;  // the last node taken in
-  std::unordered_map<std::string, Frame<T>*> oldest;
+  Frame<T>* list_ = nullptr;  // the head of the list indexed
+  Frame<T>* last_ = nullptr;  // the last node taken in
+  std::unordered_map<std::string, Frame<T>*> oldest_;
 };
 
 // The three look-ups of the loader. With walk set they walk the lists as the
@@ -111,28 +111,28 @@ class LookupIndexQF {
  public:
   Applicant<VertexQF>* Vertex(MeshQF& mesh, int32_t number) {
     if (walk) return mesh.vertices != nullptr ? mesh.vertices->Find(number) : nullptr;
-    return vertices.Find(mesh.vertices, number);
+    return vertices_.Find(mesh.vertices, number);
   }
   Applicant<TextureQF>* Texture(MeshQF& mesh, int32_t number) {
     if (walk) return mesh.textures != nullptr ? mesh.textures->Find(number) : nullptr;
-    return textures.Find(mesh.textures, number);
+    return textures_.Find(mesh.textures, number);
   }
   MeshQF* Mesh(LatticeQF& lattice, const char* name) {
     if (walk) return lattice.FindMesh(name);
-    Frame<MeshQF>* node = meshes.Find(lattice.meshes, name);
+    Frame<MeshQF>* node = meshes_.Find(lattice.meshes, name);
     return node != nullptr ? node->item : nullptr;
   }
 
   void Clear() {
-    vertices.Clear();
-    textures.Clear();
-    meshes.Clear();
+    vertices_.Clear();
+    textures_.Clear();
+    meshes_.Clear();
   }
 
   bool walk = false;
 
  private:
-  NumberIndexQF<VertexQF> vertices;
-  NumberIndexQF<TextureQF> textures;
-  NameIndexQF<MeshQF> meshes;
+  NumberIndexQF<VertexQF> vertices_;
+  NumberIndexQF<TextureQF> textures_;
+  NameIndexQF<MeshQF> meshes_;
 };

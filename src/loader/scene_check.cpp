@@ -60,13 +60,13 @@ const char* Ordinal(int32_t n) {
 // Turns the loader's notes into warnings.
 class SceneCheckQF::Checker {
  public:
-  explicit Checker(Warning warn) : warn(std::move(warn)) {}
+  explicit Checker(Warning warn) : warn_(std::move(warn)) {}
 
   void Note(const NoteQF& note) {
-    if (note.line != pendingLine) FinishLine(note.line);
+    if (note.line != pendingLine_) FinishLine(note.line);
     const std::string keyword = note.keyword;
     const std::string text = note.text;
-    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos) crlf = true;
+    if (keyword.find('\r') != std::string::npos || text.find('\r') != std::string::npos) crlf_ = true;
 
     switch (note.kind) {
       case NoteQF::kCarried:
@@ -108,7 +108,7 @@ class SceneCheckQF::Checker {
       case NoteQF::kTexelsOverBudget:
       case NoteQF::kTexelsOutOfMemory:
       case NoteQF::kNulByte:
-        if (note.kind == NoteQF::kNulByte && note.number == 0) nulKeyword = true;
+        if (note.kind == NoteQF::kNulByte && note.number == 0) nulKeyword_ = true;
         return Warn(note.line, LoadNoteMessage(note));
       case NoteQF::kInterrupted:
       case NoteQF::kOutOfMemory:
@@ -129,7 +129,7 @@ class SceneCheckQF::Checker {
   // The checks that need the whole scene, after the load.
   void Finish(FileQF& scene) {
     FinishLine(INT64_MAX);
-    for (const auto& [triangle, made] : textured) {
+    for (const auto& [triangle, made] : textured_) {
       const auto& [line, index] = made;
       const TextureQF* t = triangle->texture;
       if (t != nullptr && t->mode == TextureQF::kTexture && t->pointCount < triangle->vertexCount) {
@@ -146,45 +146,45 @@ class SceneCheckQF::Checker {
   }
 
  private:
-  void Warn(int64_t line, const std::string& message) { warn(line, message); }
+  void Warn(int64_t line, const std::string& message) { warn_(line, message); }
 
   // The checks of the statement on pendingLine, once the loader has gone
   // past it: its triangle's corners and a carriage return in it.
   void FinishLine(int64_t next) {
-    if (triangle != nullptr) {
-      const std::string name = "triangle " + std::to_string(triangleIndex);
-      if (triangle->vertexCount == 0) {
-        Warn(pendingLine, name + " has no corners; it is never drawn");
-      } else if (triangle->vertexCount < 3) {
-        Warn(pendingLine, name + " has fewer than three corners");
+    if (triangle_ != nullptr) {
+      const std::string name = "triangle " + std::to_string(triangleIndex_);
+      if (triangle_->vertexCount == 0) {
+        Warn(pendingLine_, name + " has no corners; it is never drawn");
+      } else if (triangle_->vertexCount < 3) {
+        Warn(pendingLine_, name + " has fewer than three corners");
       }
-      if (triangle->texture != nullptr)
-        textured.emplace_back(triangle, std::make_pair(pendingLine, triangleIndex));
-      triangle = nullptr;
+      if (triangle_->texture != nullptr)
+        textured_.emplace_back(triangle_, std::make_pair(pendingLine_, triangleIndex_));
+      triangle_ = nullptr;
     }
-    if (crlf)
-      Warn(pendingLine, "CR LF line end: the carriage return stays in the last name or word of the line");
-    crlf = false;
-    nulKeyword = false;
-    pendingLine = next;
+    if (crlf_)
+      Warn(pendingLine_, "CR LF line end: the carriage return stays in the last name or word of the line");
+    crlf_ = false;
+    nulKeyword_ = false;
+    pendingLine_ = next;
   }
 
   void Carried(const NoteQF& note) {
     const std::string keyword = note.keyword;
     if (keyword == "Lattice:") {
-      const auto [it, fresh] = lattices.emplace(note.text, note.line);
+      const auto [it, fresh] = lattices_.emplace(note.text, note.line);
       if (!fresh) Duplicate(note.line, "lattice", note.text, it->second);
     } else if (keyword == "Mesh:") {
       const auto [it, fresh] =
-          meshes.emplace(std::make_pair(note.lattice, std::string(note.text)), note.line);
+          meshes_.emplace(std::make_pair(note.lattice, std::string(note.text)), note.line);
       if (!fresh) Duplicate(note.line, "mesh", note.text, it->second);
     } else if (keyword == "Owner:") {
       if (note.mesh != nullptr && note.mesh->owner == note.mesh) Warn(note.line, "a mesh cannot own itself");
     } else if (keyword == "Triangle:") {
-      triangle = note.triangle;
-      triangleIndex = note.number;
+      triangle_ = note.triangle;
+      triangleIndex_ = note.number;
     } else if (keyword == "Prefix:") {
-      prefixed.insert(note.texture);
+      prefixed_.insert(note.texture);
       if (note.number <= 0) {
         Warn(note.line, "\"Prefix:\" with a width x height of " + std::to_string(note.number) +
                             R"(: no texels are read ("Width:" and "Height:" come first))");
@@ -196,7 +196,7 @@ class SceneCheckQF::Checker {
                             std::to_string(note.number) + " texels are read");
       }
     } else if (keyword == "Width:" || keyword == "Height:") {
-      if (prefixed.contains(note.texture)) {
+      if (prefixed_.contains(note.texture)) {
         Warn(note.line, Quoted(keyword) + " after \"Prefix:\": the texels were read with the earlier size");
       }
     }
@@ -208,7 +208,7 @@ class SceneCheckQF::Checker {
   }
 
   void UnknownWord(int64_t line, const std::string& word) {
-    if (word.empty() && nulKeyword) return Warn(line, "the line has no keyword; it is skipped");
+    if (word.empty() && nulKeyword_) return Warn(line, "the line has no keyword; it is skipped");
     if (word.empty()) return Warn(line, "the line starts with a space, so it has no keyword; it is skipped");
     size_t feeds = 0;
     size_t start = 0;
@@ -278,19 +278,19 @@ class SceneCheckQF::Checker {
     Warn(note.line, "text between numbers is ignored: " + Quoted(text));
   }
 
-  std::map<std::string, int64_t> lattices;                       // name: first line
-  std::map<std::pair<LatticeQF*, std::string>, int64_t> meshes;  // (lattice, name): first line
-  std::set<TextureQF*> prefixed;                                 // textures that read texels
+  std::map<std::string, int64_t> lattices_;                       // name: first line
+  std::map<std::pair<LatticeQF*, std::string>, int64_t> meshes_;  // (lattice, name): first line
+  std::set<TextureQF*> prefixed_;                                 // textures that read texels
   // Triangles with a texture, with their line and index, for the check of
   // their points against the scene's end.
-  std::vector<std::pair<TriangleQF*, std::pair<int64_t, int32_t>>> textured;
+  std::vector<std::pair<TriangleQF*, std::pair<int64_t, int32_t>>> textured_;
 
-  Warning warn;
-  int64_t pendingLine = 0;         // the line of the statement whose notes come in
-  TriangleQF* triangle = nullptr;  // made on pendingLine
-  int32_t triangleIndex = 0;
-  bool crlf = false;        // a carriage return on pendingLine
-  bool nulKeyword = false;  // a NUL byte cut the keyword of pendingLine short
+  Warning warn_;
+  int64_t pendingLine_ = 0;         // the line of the statement whose notes come in
+  TriangleQF* triangle_ = nullptr;  // made on pendingLine
+  int32_t triangleIndex_ = 0;
+  bool crlf_ = false;        // a carriage return on pendingLine
+  bool nulKeyword_ = false;  // a NUL byte cut the keyword of pendingLine short
 };
 
 SceneCheckQF::SceneCheckQF(Warning warn) : checker_(std::make_unique<Checker>(std::move(warn))) {}

@@ -7,14 +7,14 @@
 #include "io/interrupt.h"
 
 SceneStreamQF::SceneStreamQF() : std::istream(nullptr) {
-  rdbuf(&buffer);
+  rdbuf(&buffer_);
   // Numbers are read in the classic notation, whatever the program's locale.
   imbue(std::locale::classic());
 }
 
 bool SceneStreamQF::Open(const char* name, int64_t limit) {
-  buffer.Reset();
-  if (!buffer.file.Open(name, limit)) {
+  buffer_.Reset();
+  if (!buffer_.file.Open(name, limit)) {
     setstate(std::ios::failbit);
     return false;
   }
@@ -23,13 +23,13 @@ bool SceneStreamQF::Open(const char* name, int64_t limit) {
 }
 
 void SceneStreamQF::OpenText(const std::string& text) {
-  buffer.Reset();
-  buffer.Hold(text);
+  buffer_.Reset();
+  buffer_.Hold(text);
   clear();
 }
 
 int64_t SceneStreamQF::Line() const {
-  return buffer.Line();
+  return buffer_.Line();
 }
 
 void SceneStreamQF::Buffer::Reset() {

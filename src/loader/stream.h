@@ -32,19 +32,19 @@ class SceneStreamQF : public std::istream {
   // Hands out the bytes of text instead of a file's; text must outlive the
   // reading.
   void OpenText(const std::string& text);
-  void Close() { buffer.file.Close(); }
+  void Close() { buffer_.file.Close(); }
 
   // The line the next character stands on, counted from 1.
   int64_t Line() const;
 
   // Why the file could not be opened: the system's text, what the name is
   // when it is no regular file, or its size against the limit.
-  const std::string& OpenError() const { return buffer.file.Error(); }
-  io::InputFile::Status OpenStatus() const { return buffer.file.GetStatus(); }
+  const std::string& OpenError() const { return buffer_.file.Error(); }
+  io::InputFile::Status OpenStatus() const { return buffer_.file.GetStatus(); }
   // Why the reading stopped before the end of the file (the system's text
   // for a read error, "interrupted"); empty while it has not.
-  const std::string& ReadError() const { return buffer.error; }
-  bool Interrupted() const { return buffer.interrupted; }
+  const std::string& ReadError() const { return buffer_.error; }
+  bool Interrupted() const { return buffer_.interrupted; }
 
  private:
   // Hands out the file's bytes from a buffer it refills by whole reads of
@@ -70,5 +70,5 @@ class SceneStreamQF : public std::istream {
     void Hold(const std::string& text);
   };
 
-  Buffer buffer;
+  Buffer buffer_;
 };

@@ -39,14 +39,14 @@ BandPoolQF::~BandPoolQF() {
 }
 
 void BandPoolQF::Stop() {
-  stopping.store(true, std::memory_order_release);
-  for (auto& worker : workers) {
+  stopping_.store(true, std::memory_order_release);
+  for (auto& worker : workers_) {
     worker->ticket.fetch_add(2, std::memory_order_release);
     worker->ticket.notify_one();
   }
-  for (auto& worker : workers) worker->thread.join();
-  workers.clear();
-  stopping.store(false, std::memory_order_release);
+  for (auto& worker : workers_) worker->thread.join();
+  workers_.clear();
+  stopping_.store(false, std::memory_order_release);
 }
 
 void BandPoolQF::Resize(int count) {
@@ -58,14 +58,14 @@ void BandPoolQF::Resize(int count) {
   // processes) leaves the pool with those it has: the bytes do not depend
   // on the count.
   try {
-    workers.reserve(static_cast<size_t>(count) - 1);
+    workers_.reserve(static_cast<size_t>(count) - 1);
     for (int i = 1; i < count; ++i) {
       auto worker = std::make_unique<Worker>();
-      worker->ticket.store(runs * 2, std::memory_order_relaxed);
+      worker->ticket.store(runs_ * 2, std::memory_order_relaxed);
       // The thread waits for the ticket to move from what it is now, which
       // a run may do before the thread first looks.
-      worker->thread = std::thread(&BandPoolQF::Work, this, std::ref(*worker), i, runs * 2);
-      workers.push_back(std::move(worker));
+      worker->thread = std::thread(&BandPoolQF::Work, this, std::ref(*worker), i, runs_ * 2);
+      workers_.push_back(std::move(worker));
     }
   } catch (const std::system_error&) {
   } catch (const std::bad_alloc&) {
@@ -74,9 +74,9 @@ void BandPoolQF::Resize(int count) {
 }
 
 void BandPoolQF::AwaitPosted() {
-  for (int left = pending.load(std::memory_order_acquire); left != 0;
-       left = pending.load(std::memory_order_acquire)) {
-    WaitWhile(pending, left);
+  for (int left = pending_.load(std::memory_order_acquire); left != 0;
+       left = pending_.load(std::memory_order_acquire)) {
+    WaitWhile(pending_, left);
   }
 }
 
@@ -84,13 +84,13 @@ void BandPoolQF::AwaitPosted() {
 // reads the job of even tickets only, which their run published before it
 // moved them, and no run moves them again before its threads are done.
 void BandPoolQF::Post(int bands, Job work, void* argument) {
-  job = work;
-  context = argument;
-  pending.store(bands - 1, std::memory_order_relaxed);
-  ++runs;
+  job_ = work;
+  context_ = argument;
+  pending_.store(bands - 1, std::memory_order_relaxed);
+  ++runs_;
   for (int i = 1; i < bands; ++i) {
-    Worker& worker = *workers[static_cast<size_t>(i) - 1];
-    worker.ticket.store(runs * 2, std::memory_order_release);
+    Worker& worker = *workers_[static_cast<size_t>(i) - 1];
+    worker.ticket.store(runs_ * 2, std::memory_order_release);
     worker.ticket.notify_one();
   }
 }
@@ -112,26 +112,26 @@ void BandPoolQF::Run(int bands, Job work, void* argument) {
 void BandPoolQF::Rouse(int threads) {
   if (threads > Size()) threads = Size();
   if (threads <= 1) return;
-  roused.store(threads, std::memory_order_relaxed);
+  roused_.store(threads, std::memory_order_relaxed);
   for (int i = 1; i < threads; ++i) {
-    workers[static_cast<size_t>(i) - 1]->ticket.store(runs * 2 + 1, std::memory_order_release);
+    workers_[static_cast<size_t>(i) - 1]->ticket.store(runs_ * 2 + 1, std::memory_order_release);
   }
-  workers[0]->ticket.notify_one();
+  workers_[0]->ticket.notify_one();
 }
 
 void BandPoolQF::Work(Worker& worker, int index, uint32_t seen) {
   for (;;) {
     seen = WaitWhile(worker.ticket, seen);
-    if (stopping.load(std::memory_order_acquire)) return;
+    if (stopping_.load(std::memory_order_acquire)) return;
     if ((seen & 1) != 0) {
       // Roused: wake the next in the tree, then watch for the run to come.
-      const int count = roused.load(std::memory_order_relaxed);
+      const int count = roused_.load(std::memory_order_relaxed);
       for (const int next : {2 * index, 2 * index + 1}) {
-        if (next < count) workers[static_cast<size_t>(next) - 1]->ticket.notify_one();
+        if (next < count) workers_[static_cast<size_t>(next) - 1]->ticket.notify_one();
       }
       continue;
     }
-    job(context, index);
-    if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_one();
+    job_(context_, index);
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
   }
 }

@@ -45,7 +45,7 @@ class BandPoolQF {
   // after the ones there are stopped. A count below 1 counts as 1, and the
   // browser build has only the caller.
   void Resize(int count);
-  int Size() const { return static_cast<int>(workers.size()) + 1; }
+  int Size() const { return static_cast<int>(workers_.size()) + 1; }
 
   // Runs work(argument, band) for band 0 to bands - 1, bands at most Size():
   // band 0 on the caller, band i on thread i. Returns when every band is
@@ -69,13 +69,13 @@ class BandPoolQF {
   void AwaitPosted();
   void Stop();
 
-  std::vector<std::unique_ptr<Worker>> workers;
-  std::atomic<int> pending{0};  // bands of the current run not yet done, the caller's excluded
-  std::atomic<bool> stopping{false};
-  std::atomic<int> roused{0};  // threads the last Rouse woke, the caller included
-  uint32_t runs = 0;           // the current run's number
+  std::vector<std::unique_ptr<Worker>> workers_;
+  std::atomic<int> pending_{0};  // bands of the current run not yet done, the caller's excluded
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> roused_{0};  // threads the last Rouse woke, the caller included
+  uint32_t runs_ = 0;           // the current run's number
   // Written before the tickets move, read after: no run writes them while a
   // thread may still read them, as a run ends only when its threads are done.
-  Job job = nullptr;
-  void* context = nullptr;
+  Job job_ = nullptr;
+  void* context_ = nullptr;
 };

@@ -13,7 +13,7 @@
 // calls the per-row action, before the slopes are added for the next row.
 
 // One side of the walk: its current edge and the edge's x at the current row.
-struct WalkSide {
+struct WalkSideQF {
   int start = 0;      // index of the edge's start vertex in clip
   int end = 0;        // index of its end vertex
   Coord dy = 0;       // end y - start y
@@ -60,8 +60,8 @@ void WalkEdges(const TriangleQF& triangle, Coord surfaceHeight, RowsQF rows, Row
   for (int i = 1; i < n; ++i) {
     if (c[i].y < c[top].y) top = i;
   }
-  WalkSide backward;
-  WalkSide forward;
+  WalkSideQF backward;
+  WalkSideQF forward;
   backward.SetUp(c, top, top == 0 ? n - 1 : top - 1);
   forward.SetUp(c, top, top == n - 1 ? 0 : top + 1);
 

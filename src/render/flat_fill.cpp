@@ -15,7 +15,7 @@ void RenderQF::RenderTrianglePoly(TriangleQF* triangle, RowsQF rows) {
   // compiler knows.
   if (plain) {
     WalkEdges(*triangle, height, rows,
-              [surface, color](Coord y, const WalkSide& backward, const WalkSide& forward) {
+              [surface, color](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
                 surface.Span(backward.Column(), forward.Column(), y, color);
               });
     return;
@@ -24,7 +24,7 @@ void RenderQF::RenderTrianglePoly(TriangleQF* triangle, RowsQF rows) {
   // a short span is stored inline (row_runs::Run clips it as Span does).
   const int32_t lastColumn = surface.width;
   WalkEdges(*triangle, height, rows,
-            [surface, lastColumn, color](Coord y, const WalkSide& backward, const WalkSide& forward) {
+            [surface, lastColumn, color](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
               row_runs::Run(lastColumn, surface.Row(y), backward.Column(), forward.Column(), color);
             });
 }

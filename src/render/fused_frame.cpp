@@ -161,10 +161,10 @@ bool RenderQF::MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span) {
   for (::Frame<MeshQF>* mesh = lattice.meshes; mesh != nullptr; mesh = mesh->Next())
     mesh->item->MorphQF::Morph();
   for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
-    const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
+    const geometry::FrameLayoutQF::MeshSpan& mesh = layout_.meshes[m];
     const uint32_t count = mesh.endVertex - mesh.firstVertex;
     int parts = Parts(count, VertexPerPart());
-    if (parts > 1 && !layout.Distinct(m)) parts = 1;
+    if (parts > 1 && !layout_.Distinct(m)) parts = 1;
     if (parts == 1) {
       // On this thread the list itself is walked, whatever it holds now.
       for (Applicant<VertexQF>* v = mesh.mesh->vertices; v != nullptr; v = v->Next()) {
@@ -177,11 +177,11 @@ bool RenderQF::MorphAndPlace(const geometry::FrameLayoutQF::LatticeSpan& span) {
       const uint32_t a = mesh.firstVertex + static_cast<uint32_t>(uint64_t{count} * part / parts);
       const uint32_t b = mesh.firstVertex + static_cast<uint32_t>(uint64_t{count} * (part + 1) / parts);
       for (uint32_t k = a; k < b; ++k) {
-        if (!layout.VertexHolds(k, mesh.endVertex)) {
+        if (!layout_.VertexHolds(k, mesh.endVertex)) {
           held.store(false, std::memory_order_relaxed);
           return;
         }
-        TransformAndPlace(*mesh.mesh, *layout.vertices[k]);
+        TransformAndPlace(*mesh.mesh, *layout_.vertices[k]);
       }
     });
     if (!held.load()) return false;
@@ -203,17 +203,17 @@ bool RenderQF::Draws(const TriangleQF& t) {
 // lattice's meshes). False when a list node is not as the layout holds it.
 bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, uint32_t begin, uint32_t end,
                              MeshQF::CoveredQF* covered) {
-  TriangleQF* const* all = layout.triangles.data();
-  geometry::WalkedQF* walked = frameOrder.Walked();
+  TriangleQF* const* all = layout_.triangles.data();
+  geometry::WalkedQF* walked = frameOrder_.Walked();
   const Coord halfWidth = static_cast<Coord>(width / 2);
   const Coord halfHeight = static_cast<Coord>(height / 2);
   VertexQF scratch[geometry::kScratchSize];
   const int32_t right = static_cast<int32_t>(width) - 1;
   const int32_t bottom = static_cast<int32_t>(height) - 1;
-  const ScreenQF screen{halfWidth,    halfHeight,    focalLength,
+  const ScreenQF screen{halfWidth,    halfHeight,    focalLength_,
                         Low16(right), Low16(bottom), Low16(right) == right && Low16(bottom) == bottom};
   for (uint32_t m = span.firstMesh; m < span.endMesh; ++m) {
-    const geometry::FrameLayoutQF::MeshSpan& mesh = layout.meshes[m];
+    const geometry::FrameLayoutQF::MeshSpan& mesh = layout_.meshes[m];
     const uint32_t first = std::max(begin, mesh.first);
     const uint32_t last = std::min(end, mesh.end);
     // Kept here and written once: the parts' rectangles lie side by side.
@@ -223,15 +223,15 @@ bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, u
       // names one step ahead.
       if (j + 2 * kAhead < last) {
         geometry::PrefetchHead(all[j + 2 * kAhead]);
-        __builtin_prefetch(layout.nodes[j + 2 * kAhead]);
+        __builtin_prefetch(layout_.nodes[j + 2 * kAhead]);
       }
       if (j + kAhead < last) geometry::PrefetchCorners(all[j + kAhead]);
-      if (!layout.NodeHolds(j, mesh.end)) return false;
+      if (!layout_.NodeHolds(j, mesh.end)) return false;
       TriangleQF& t = *all[j];
       const Passed passed = PassInFront(t, screen);
       if (passed == Passed::kNot) {
         geometry::ZClipTriangle(&t);
-        geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength);
+        geometry::ProjectTriangle(t, halfWidth, halfHeight, focalLength_);
       }
       if (passed != Passed::kMeasured) {
         geometry::XYClipFast(&t, width, height, scratch);
@@ -255,27 +255,27 @@ bool RenderQF::WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, u
 }
 
 RenderQF::Fused RenderQF::FusedFrame() {
-  if (!layout.Matches(*this)) {
-    if (!layout.Build(*this)) return Fused::kNotFused;
-    frameOrder.Start(layout.registryOrder.data(), layout.Count());
+  if (!layout_.Matches(*this)) {
+    if (!layout_.Build(*this)) return Fused::kNotFused;
+    frameOrder_.Start(layout_.registryOrder.data(), layout_.Count());
     // Building the layout of a large scene is a stage of its own.
     if (StopAsked()) return Fused::kStopped;
   }
-  if (!layout.Regular()) return Fused::kNotFused;
-  const size_t n = layout.Count();
+  if (!layout_.Regular()) return Fused::kNotFused;
+  const size_t n = layout_.Count();
   const Plan plan = PlanFrame(n);
-  if (plan.rouse) pool.Rouse(plan.threads);
-  if (drawOrder.size() < n) {
-    drawOrder.resize(n);
-    drawBoxes.resize(n);
-    drawFlags.resize(n);
+  if (plan.rouse) pool_.Rouse(plan.threads);
+  if (drawOrder_.size() < n) {
+    drawOrder_.resize(n);
+    drawBoxes_.resize(n);
+    drawFlags_.resize(n);
   }
 
-  for (const geometry::FrameLayoutQF::LatticeSpan& span : layout.lattices) {
+  for (const geometry::FrameLayoutQF::LatticeSpan& span : layout_.lattices) {
     LatticeQF* lattice = span.lattice;
     if (MorphsPlainly(*lattice)) {
       if (!MorphAndPlace(span)) {
-        layout.Forget();
+        layout_.Forget();
         return Fused::kNotFused;
       }
     } else {
@@ -284,20 +284,21 @@ RenderQF::Fused RenderQF::FusedFrame() {
     }
     StageDone(Stage::kTransform);
     const uint32_t first =
-        layout.meshes.empty() || span.firstMesh == span.endMesh ? 0 : layout.meshes[span.firstMesh].first;
-    const uint32_t end = span.firstMesh == span.endMesh ? first : layout.meshes[span.endMesh - 1].end;
+        layout_.meshes.empty() || span.firstMesh == span.endMesh ? 0 : layout_.meshes[span.firstMesh].first;
+    const uint32_t end = span.firstMesh == span.endMesh ? first : layout_.meshes[span.endMesh - 1].end;
     const size_t meshCount = span.endMesh - span.firstMesh;
     const int parts = Parts(end - first, WalkPerPart());
-    if (coveredParts.size() < static_cast<size_t>(parts) * meshCount) {
-      coveredParts.resize(static_cast<size_t>(parts) * meshCount);
+    if (coveredParts_.size() < static_cast<size_t>(parts) * meshCount) {
+      coveredParts_.resize(static_cast<size_t>(parts) * meshCount);
     }
-    for (size_t k = 0; k < static_cast<size_t>(parts) * meshCount; ++k) coveredParts[k] = MeshQF::CoveredQF{};
+    for (size_t k = 0; k < static_cast<size_t>(parts) * meshCount; ++k)
+      coveredParts_[k] = MeshQF::CoveredQF{};
     std::atomic<bool> held{true};
     Parallel(parts, [&](int part) {
       const uint32_t a = first + static_cast<uint32_t>(static_cast<uint64_t>(end - first) * part / parts);
       const uint32_t b =
           first + static_cast<uint32_t>(static_cast<uint64_t>(end - first) * (part + 1) / parts);
-      if (!WalkTriangles(span, a, b, &coveredParts[static_cast<size_t>(part) * meshCount])) {
+      if (!WalkTriangles(span, a, b, &coveredParts_[static_cast<size_t>(part) * meshCount])) {
         held.store(false, std::memory_order_relaxed);
       }
     });
@@ -305,17 +306,17 @@ RenderQF::Fused RenderQF::FusedFrame() {
     // this frame again from the start, and the next one builds the layout
     // anew.
     if (!held.load()) {
-      layout.Forget();
+      layout_.Forget();
       return Fused::kNotFused;
     }
     // Known only once the frame is done (below).
     for (size_t k = 0; k < meshCount; ++k) {
       MeshQF::CoveredQF covered;
       for (int part = 0; part < parts; ++part)
-        Join(covered, coveredParts[static_cast<size_t>(part) * meshCount + k]);
-      layout.meshes[span.firstMesh + k].mesh->covered = covered;
+        Join(covered, coveredParts_[static_cast<size_t>(part) * meshCount + k]);
+      layout_.meshes[span.firstMesh + k].mesh->covered = covered;
     }
-    geometry::ProjectOrigins(lattice, width, height, focalLength);
+    geometry::ProjectOrigins(lattice, width, height, focalLength_);
     StageDone(Stage::kNearClip);
     StageDone(Stage::kProject);
     if (StopAsked()) return Fused::kStopped;
@@ -325,52 +326,52 @@ RenderQF::Fused RenderQF::FusedFrame() {
   if (StopAsked()) return Fused::kStopped;
 
   const int sortParts = Parts(n, OrderPerPart());
-  Parallel(sortParts, [&](int part) { frameOrder.SortCount(part, sortParts); });
-  if (frameOrder.SortPlan(sortParts)) {
-    Parallel(sortParts, [&](int part) { frameOrder.SortScatter(part, sortParts); });
-    Parallel(sortParts, [&](int part) { frameOrder.SortCountHigh(part, sortParts); });
-    frameOrder.SortPlanHigh(sortParts);
-    Parallel(sortParts, [&](int part) { frameOrder.SortScatterHigh(part, sortParts); });
+  Parallel(sortParts, [&](int part) { frameOrder_.SortCount(part, sortParts); });
+  if (frameOrder_.SortPlan(sortParts)) {
+    Parallel(sortParts, [&](int part) { frameOrder_.SortScatter(part, sortParts); });
+    Parallel(sortParts, [&](int part) { frameOrder_.SortCountHigh(part, sortParts); });
+    frameOrder_.SortPlanHigh(sortParts);
+    Parallel(sortParts, [&](int part) { frameOrder_.SortScatterHigh(part, sortParts); });
   }
   StageDone(Stage::kOrder);
   if (StopAsked()) return Fused::kStopped;
 
-  frameOrder.ExchangePlan(sortParts);
-  Parallel(sortParts, [&](int part) { frameOrder.Exchange(part); });
+  frameOrder_.ExchangePlan(sortParts);
+  Parallel(sortParts, [&](int part) { frameOrder_.Exchange(part); });
   // The registry takes the new order; a registry changed since the layout
   // was made sends the frame to the stages in turn, which make it again.
   std::array<geometry::FrameLayoutQF::Written, geometry::FrameOrderQF::kMaxParts> written{};
-  std::atomic<bool> held{layout.HeadHolds(*this)};
+  std::atomic<bool> held{layout_.HeadHolds(*this)};
   if (held.load()) {
     Parallel(sortParts, [&](int part) {
       const size_t a = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
       const size_t b = n * static_cast<size_t>(part + 1) / static_cast<size_t>(sortParts);
-      if (!layout.WriteOrder(a, b, frameOrder.Order(), frameOrder.Walked(), geometry::FrameOrderQF::kDraws,
-                             drawOrder.data(), drawBoxes.data(), drawFlags.data(),
-                             &written[static_cast<size_t>(part)])) {
+      if (!layout_.WriteOrder(a, b, frameOrder_.Order(), frameOrder_.Walked(), geometry::FrameOrderQF::kDraws,
+                              drawOrder_.data(), drawBoxes_.data(), drawFlags_.data(),
+                              &written[static_cast<size_t>(part)])) {
         held.store(false, std::memory_order_relaxed);
       }
     });
   }
   if (!held.load()) {
     for (int part = 0; part < sortParts; ++part) {
-      layout.RestoreOrder(n * static_cast<size_t>(part) / static_cast<size_t>(sortParts),
-                          written[static_cast<size_t>(part)].written, frameOrder.Previous());
+      layout_.RestoreOrder(n * static_cast<size_t>(part) / static_cast<size_t>(sortParts),
+                           written[static_cast<size_t>(part)].written, frameOrder_.Previous());
     }
-    layout.Forget();
+    layout_.Forget();
     ForgetCovered();
     return Fused::kNotFused;
   }
-  frameOrder.Keep();
+  frameOrder_.Keep();
   StageDone(Stage::kExchange);
-  for (const geometry::FrameLayoutQF::MeshSpan& mesh : layout.meshes) mesh.mesh->covered.known = true;
+  for (const geometry::FrameLayoutQF::MeshSpan& mesh : layout_.meshes) mesh.mesh->covered.known = true;
   if (StopAsked()) return Fused::kStopped;
 
   // The parts' lists, one after the other, are the frame's draw list.
-  drawParts = sortParts;
+  drawParts_ = sortParts;
   for (int part = 0; part < sortParts; ++part) {
-    drawStarts[static_cast<size_t>(part)] = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
-    drawCounts[static_cast<size_t>(part)] = written[static_cast<size_t>(part)].listed;
+    drawStarts_[static_cast<size_t>(part)] = n * static_cast<size_t>(part) / static_cast<size_t>(sortParts);
+    drawCounts_[static_cast<size_t>(part)] = written[static_cast<size_t>(part)].listed;
   }
   DrawListed();
   StageDone(Stage::kDraw);
@@ -381,30 +382,30 @@ void RenderQF::DrawListed() {
   // Each triangle's cost, spread evenly over its rows: the rows' work as a
   // difference array, so a triangle adds in two places.
   const int32_t surfaceRows = static_cast<int32_t>(height) + 1;
-  if (rowWork.size() < static_cast<size_t>(surfaceRows) + 1)
-    rowWork.resize(static_cast<size_t>(surfaceRows) + 1);
-  std::fill(rowWork.begin(), rowWork.begin() + surfaceRows + 1, 0);
+  if (rowWork_.size() < static_cast<size_t>(surfaceRows) + 1)
+    rowWork_.resize(static_cast<size_t>(surfaceRows) + 1);
+  std::fill(rowWork_.begin(), rowWork_.begin() + surfaceRows + 1, 0);
   int64_t work = 0;
-  for (int part = 0; part < drawParts; ++part) {
-    const size_t start = drawStarts[static_cast<size_t>(part)];
-    for (size_t i = start; i < start + drawCounts[static_cast<size_t>(part)]; ++i) {
-      const geometry::BoxQF& box = drawBoxes[i];
-      const int64_t cost = DrawCost(drawFlags[i] >> geometry::FrameOrderQF::kOwnShift, box);
+  for (int part = 0; part < drawParts_; ++part) {
+    const size_t start = drawStarts_[static_cast<size_t>(part)];
+    for (size_t i = start; i < start + drawCounts_[static_cast<size_t>(part)]; ++i) {
+      const geometry::BoxQF& box = drawBoxes_[i];
+      const int64_t cost = DrawCost(drawFlags_[i] >> geometry::FrameOrderQF::kOwnShift, box);
       work += cost;
       const int32_t top = std::clamp<int32_t>(box.minY, 0, surfaceRows - 1);
       const int32_t bottom = std::clamp<int32_t>(box.maxY, top, surfaceRows - 1);
       const int64_t perRow = cost / (bottom - top + 1);
-      rowWork[static_cast<size_t>(top)] += perRow;
-      rowWork[static_cast<size_t>(bottom) + 1] -= perRow;
+      rowWork_[static_cast<size_t>(top)] += perRow;
+      rowWork_[static_cast<size_t>(bottom) + 1] -= perRow;
     }
   }
   const int bands = DrawBands(work);
-  lastBands = bands;
+  lastBands_ = bands;
   if (bands <= 1) {
     const RowsQF rows{0, height};
-    for (int part = 0; part < drawParts; ++part) {
-      TriangleQF* const* list = drawOrder.data() + drawStarts[static_cast<size_t>(part)];
-      const size_t count = drawCounts[static_cast<size_t>(part)];
+    for (int part = 0; part < drawParts_; ++part) {
+      TriangleQF* const* list = drawOrder_.data() + drawStarts_[static_cast<size_t>(part)];
+      const size_t count = drawCounts_[static_cast<size_t>(part)];
       for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) geometry::PrefetchClip(list[i + kAhead]);
         Rasterise(list[i], rows);
@@ -416,40 +417,40 @@ void RenderQF::DrawListed() {
   // before it reaches b shares of the whole.
   int64_t running = 0, before = 0;
   int band = 1;
-  bandStarts[0] = 0;
+  bandStarts_[0] = 0;
   for (int32_t row = 0; row < surfaceRows && band < bands; ++row) {
-    running += rowWork[static_cast<size_t>(row)];
+    running += rowWork_[static_cast<size_t>(row)];
     before += running;
-    while (band < bands && before * bands >= work * band) bandStarts[static_cast<size_t>(band++)] = row + 1;
+    while (band < bands && before * bands >= work * band) bandStarts_[static_cast<size_t>(band++)] = row + 1;
   }
-  while (band <= bands) bandStarts[static_cast<size_t>(band++)] = surfaceRows;
+  while (band <= bands) bandStarts_[static_cast<size_t>(band++)] = surfaceRows;
   // Band b draws, in list order, the triangles whose rows reach its own,
   // on its own rows. A second cursor runs kAhead of its triangles ahead and
   // asks for their records.
   Parallel(bands, [&](int b) {
-    const int32_t first = bandStarts[static_cast<size_t>(b)];
-    const int32_t last = bandStarts[static_cast<size_t>(b) + 1] - 1;
+    const int32_t first = bandStarts_[static_cast<size_t>(b)];
+    const int32_t last = bandStarts_[static_cast<size_t>(b) + 1] - 1;
     if (first > last) return;
     const RowsQF mine{Low16(first), Low16(last)};
-    for (int part = 0; part < drawParts; ++part) {
-      const size_t start = drawStarts[static_cast<size_t>(part)];
-      const size_t end = start + drawCounts[static_cast<size_t>(part)];
+    for (int part = 0; part < drawParts_; ++part) {
+      const size_t start = drawStarts_[static_cast<size_t>(part)];
+      const size_t end = start + drawCounts_[static_cast<size_t>(part)];
       const auto reaches = [&](size_t i) {
-        const geometry::BoxQF& box = drawBoxes[i];
+        const geometry::BoxQF& box = drawBoxes_[i];
         return box.maxY >= mine.first && box.minY <= mine.last;
       };
       size_t ahead = start;
       for (size_t found = 0; ahead < end && found < kAhead; ++ahead) {
         if (reaches(ahead)) {
-          geometry::PrefetchClip(drawOrder[ahead]);
+          geometry::PrefetchClip(drawOrder_[ahead]);
           ++found;
         }
       }
       for (size_t i = start; i < end; ++i) {
         if (!reaches(i)) continue;
         while (ahead < end && !reaches(ahead)) ++ahead;
-        if (ahead < end) geometry::PrefetchClip(drawOrder[ahead++]);
-        Rasterise(drawOrder[i], mine);
+        if (ahead < end) geometry::PrefetchClip(drawOrder_[ahead++]);
+        Rasterise(drawOrder_[i], mine);
       }
     }
   });

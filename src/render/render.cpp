@@ -62,7 +62,7 @@ void RenderQF::StagedFrame() {
       StageDone(Stage::kProject);
     } else {
       // The two as one walk (geometry::ZClipAndProject), timed as the clip.
-      geometry::ZClipAndProject(lattice, width, height, focalLength, ++visitMark);
+      geometry::ZClipAndProject(lattice, width, height, focalLength_, ++visitMark_);
       StageDone(Stage::kNearClip);
       StageDone(Stage::kProject);
     }
@@ -89,14 +89,14 @@ void RenderQF::StagedFrame() {
 
   // The same stages, the first four as one walk (geometry::ScreenPassQF);
   // the clip and the extents are timed as one.
-  screenPass.ClipAndMeasure(triangles, width, height, ++visitMark);
+  screenPass_.ClipAndMeasure(triangles, width, height, ++visitMark_);
   StageDone(Stage::kScreenClip);
   StageDone(Stage::kExtents);
   if (StopAsked()) return;
-  screenPass.Order(triangles);
+  screenPass_.Order(triangles);
   StageDone(Stage::kOrder);
   if (StopAsked()) return;
-  screenPass.Exchange(triangles);
+  screenPass_.Exchange(triangles);
   StageDone(Stage::kExchange);
   if (StopAsked()) return;
   DrawOrdered();
@@ -135,7 +135,7 @@ void RenderQF::Unimatrix(LatticeQF* lattice) {
 }
 
 void RenderQF::DrawTriangles() {
-  lastBands = 1;
+  lastBands_ = 1;
   // With threads, the list is drawn on this thread until what it has drawn
   // is worth a band (BandWork), and the rest, when there is any, is
   // gathered and drawn in bands as the rule finds they pay: a list too small
@@ -144,7 +144,7 @@ void RenderQF::DrawTriangles() {
   // reckoned on every kSampled-th triangle drawn, for that many: the
   // reckoning costs about what a small triangle's drawing does.
   constexpr int kSampled = 8;
-  bool banded = !plain && pool.Size() > 1;
+  bool banded = !plain && pool_.Size() > 1;
   const int64_t enough = BandWork();
   int64_t work = 0;
   int drawn = 0;
@@ -153,7 +153,7 @@ void RenderQF::DrawTriangles() {
   while (node != nullptr && !(banded && work >= enough)) {
     // Halfway there the threads are woken, to be awake when the bands come.
     if (banded && !roused && 2 * work >= enough) {
-      pool.Rouse(pool.Size());
+      pool_.Rouse(pool_.Size());
       roused = true;
     }
     Entry<TriangleQF>* after = node->next;
@@ -173,8 +173,8 @@ void RenderQF::DrawTriangles() {
     if (banded && work >= enough && work < 2 * static_cast<int64_t>(drawn) * TriangleWork()) banded = false;
   }
   if (node != nullptr && GatherDrawList(node)) {
-    lastBands = bandCount;
-    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
+    lastBands_ = bandCount_;
+    pool_.Run(bandCount_, &RenderQF::DrawBandJob, this);
   }
 }
 
@@ -184,20 +184,20 @@ void RenderQF::DrawOrdered() {
   // The rule for bands, on the boxes of every polygon, back faces among
   // them: the gathering that finds the ones drawn costs a walk, made only
   // when bands may pay.
-  lastBands = 1;
+  lastBands_ = 1;
   const int64_t guess =
-      DrawCost(TextureQF::kPolygon, geometry::BoxQF{}) * static_cast<int64_t>(screenPass.Count()) +
-      screenPass.BoxPixels() / 16;
+      DrawCost(TextureQF::kPolygon, geometry::BoxQF{}) * static_cast<int64_t>(screenPass_.Count()) +
+      screenPass_.BoxPixels() / 16;
   if (DrawBands(guess) > 1 && GatherDrawList(triangles)) {
-    lastBands = bandCount;
-    pool.Run(bandCount, &RenderQF::DrawBandJob, this);
+    lastBands_ = bandCount_;
+    pool_.Run(bandCount_, &RenderQF::DrawBandJob, this);
     return;
   }
   // The back-face test reads the corners the triangle points at: the
   // triangle is asked for twice as far ahead as its corners.
   constexpr size_t kAhead = 8;
-  TriangleQF* const* items = screenPass.Items();
-  const size_t n = screenPass.Count();
+  TriangleQF* const* items = screenPass_.Items();
+  const size_t n = screenPass_.Count();
   for (size_t i = 0; i < n; ++i) {
     if (i + 2 * kAhead < n) {
       geometry::PrefetchHead(items[i + 2 * kAhead]);
@@ -209,7 +209,7 @@ void RenderQF::DrawOrdered() {
 }
 
 void RenderQF::SetFocalLength(int32_t focal) {
-  focalLength = std::clamp(focal, int32_t{1}, geometry::kMaxFocalLength);
+  focalLength_ = std::clamp(focal, int32_t{1}, geometry::kMaxFocalLength);
 }
 
 // Which triangles draw is decided once here, for all bands: a polygon of
@@ -217,19 +217,19 @@ void RenderQF::SetFocalLength(int32_t focal) {
 // a texture-mapped triangle that cannot be drawn all draw nothing, whatever
 // the band.
 bool RenderQF::GatherDrawList(Entry<TriangleQF>* from) {
-  if (plain || pool.Size() <= 1) return false;
-  drawCount = 0;
+  if (plain || pool_.Size() <= 1) return false;
+  drawCount_ = 0;
   int64_t work = 0;
   for (Entry<TriangleQF>* node = from; node != nullptr; node = node->next) {
     TriangleQF* t = node->item;
     if (!Draws(*t)) continue;
     const geometry::BoxQF box = BoxOf(*t);
     work += DrawCost(ModeOf(*t), box);
-    if (drawCount == drawList.size()) drawList.resize(drawList.empty() ? 256 : 2 * drawList.size());
-    drawList[drawCount++] = DrawItemQF{t, box.minY, box.maxY};
+    if (drawCount_ == drawList_.size()) drawList_.resize(drawList_.empty() ? 256 : 2 * drawList_.size());
+    drawList_[drawCount_++] = DrawItemQF{t, box.minY, box.maxY};
   }
   // One band: drawn on this thread, from the list just gathered.
-  bandCount = DrawBands(work);
+  bandCount_ = DrawBands(work);
   return true;
 }
 
@@ -259,25 +259,25 @@ void RenderQF::DrawBandJob(void* renderer, int band) {
 // reaches them, in list order.
 void RenderQF::DrawBand(int band) {
   const int32_t rows = static_cast<int32_t>(height) + 1;
-  const RowsQF mine{Low16(rows * band / bandCount), Low16(rows * (band + 1) / bandCount - 1)};
+  const RowsQF mine{Low16(rows * band / bandCount_), Low16(rows * (band + 1) / bandCount_ - 1)};
   // A second cursor runs kAhead of the band's triangles ahead and asks for
   // their records.
   constexpr size_t kAhead = 6;
   const auto reaches = [&](size_t i) {
-    return drawList[i].bottom >= mine.first && drawList[i].top <= mine.last;
+    return drawList_[i].bottom >= mine.first && drawList_[i].top <= mine.last;
   };
   size_t ahead = 0;
-  for (size_t found = 0; ahead < drawCount && found < kAhead; ++ahead) {
+  for (size_t found = 0; ahead < drawCount_ && found < kAhead; ++ahead) {
     if (reaches(ahead)) {
-      geometry::PrefetchClip(drawList[ahead].triangle);
+      geometry::PrefetchClip(drawList_[ahead].triangle);
       ++found;
     }
   }
-  for (size_t i = 0; i < drawCount; ++i) {
+  for (size_t i = 0; i < drawCount_; ++i) {
     if (!reaches(i)) continue;
-    while (ahead < drawCount && !reaches(ahead)) ++ahead;
-    if (ahead < drawCount) geometry::PrefetchClip(drawList[ahead++].triangle);
-    Rasterise(drawList[i].triangle, mine);
+    while (ahead < drawCount_ && !reaches(ahead)) ++ahead;
+    if (ahead < drawCount_) geometry::PrefetchClip(drawList_[ahead++].triangle);
+    Rasterise(drawList_[i].triangle, mine);
   }
 }
 
@@ -287,7 +287,7 @@ void RenderQF::ZClip(LatticeQF* lattice) {
 // The stages run one by one from outside may change any polygon: the
 // covered rectangles are forgotten first.
 void RenderQF::Project(LatticeQF* lattice) {
-  geometry::Project(lattice, width, height, focalLength);
+  geometry::Project(lattice, width, height, focalLength_);
 }
 void RenderQF::XYClip() {
   ForgetCovered();
@@ -304,7 +304,7 @@ void RenderQF::ZSort() {
   if (plain) {
     geometry::ZSort(triangles);
   } else {
-    depthSort.Sort(triangles);
+    depthSort_.Sort(triangles);
   }
 }
 void RenderQF::Painters() {

@@ -61,7 +61,7 @@ class RenderQF : public FileQF, public BView {
   // may keep the viewer's field of view on its shorter side with it. Values
   // are held within 1 to geometry::kMaxFocalLength.
   void SetFocalLength(int32_t focal);
-  int32_t FocalLength() const { return focalLength; }
+  int32_t FocalLength() const { return focalLength_; }
 
   // Threads that make a frame, this one included, at most; 0 takes one for
   // each core. The threads are started here, once; 1, the default, starts
@@ -72,10 +72,10 @@ class RenderQF : public FileQF, public BView {
   // overlap pass is cut where no exchange can cross, and the draw runs in
   // horizontal bands, each drawing every triangle of its rows in list order.
   void SetThreads(int count);
-  int Threads() const { return pool.Size(); }
+  int Threads() const { return pool_.Size(); }
   // The bands the last frame was drawn in: 1 when it was drawn on this
   // thread alone.
-  int BandsDrawn() const { return lastBands; }
+  int BandsDrawn() const { return lastBands_; }
 
   // Draws with every stage's plain twin in place of its fast one: the
   // exchange sort, all four screen-edge passes on every polygon, the texture
@@ -107,7 +107,7 @@ class RenderQF : public FileQF, public BView {
   // true the frame ends there, unfinished, and is never to be shown (a
   // program asked to quit). Null, the default, never stops. The stages
   // themselves know nothing of it.
-  void SetStopCheck(bool (*asked)()) { stopCheck = asked; }
+  void SetStopCheck(bool (*asked)()) { stopCheck_ = asked; }
 
   SurfaceQF Surface() const { return SurfaceQF{bits, bytesPerRow, width, height}; }
 
@@ -154,7 +154,7 @@ class RenderQF : public FileQF, public BView {
   template <class F>
   void Parallel(int parts, F&& f) {
     using Body = std::remove_reference_t<F>;
-    pool.Run(
+    pool_.Run(
         parts, [](void* body, int part) { (*static_cast<Body*>(body))(part); }, &f);
   }
   bool WalkTriangles(const geometry::FrameLayoutQF::LatticeSpan& span, uint32_t begin, uint32_t end,
@@ -186,36 +186,36 @@ class RenderQF : public FileQF, public BView {
   void StageDone(Stage stage) {
     if (stageClock != nullptr) stageClock(stageContext, stage);
   }
-  bool StopAsked() const { return stopCheck != nullptr && stopCheck(); }
+  bool StopAsked() const { return stopCheck_ != nullptr && stopCheck_(); }
   // Draws the list from the screen pass's copy of it.
   void DrawOrdered();
   // The rasteriser the mode names, without the back-face test.
   void Rasterise(TriangleQF* triangle, RowsQF rows);
 
-  geometry::FrameLayoutQF layout;
-  geometry::FrameOrderQF frameOrder;
+  geometry::FrameLayoutQF layout_;
+  geometry::FrameOrderQF frameOrder_;
   // The triangles a fused frame draws, in order, with their boxes: the
   // lists of the write-back's parts, part p's drawCounts[p] of them from
   // drawStarts[p] on.
-  std::vector<TriangleQF*> drawOrder;
-  std::vector<geometry::BoxQF> drawBoxes;
-  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawStarts{};
-  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawCounts{};
-  std::vector<uint8_t> drawFlags;
-  int drawParts = 0;
-  std::vector<int64_t> rowWork;  // the draw's work by row, as differences
-  std::array<int32_t, geometry::FrameOrderQF::kMaxParts + 1> bandStarts{};
-  std::vector<MeshQF::CoveredQF> coveredParts;  // the walk's parts' rectangles, part by part
-  geometry::DepthSortQF depthSort;
-  geometry::ScreenPassQF screenPass;
-  bool (*stopCheck)() = nullptr;
-  int32_t focalLength = geometry::kFocalLength;
-  uint32_t visitMark = 0;  // the mark of the last pass that marked triangles
-  BandPoolQF pool;
-  std::vector<DrawItemQF> drawList;
-  size_t drawCount = 0;
-  int bandCount = 1;
-  int lastBands = 1;
+  std::vector<TriangleQF*> drawOrder_;
+  std::vector<geometry::BoxQF> drawBoxes_;
+  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawStarts_{};
+  std::array<size_t, geometry::FrameOrderQF::kMaxParts> drawCounts_{};
+  std::vector<uint8_t> drawFlags_;
+  int drawParts_ = 0;
+  std::vector<int64_t> rowWork_;  // the draw's work by row, as differences
+  std::array<int32_t, geometry::FrameOrderQF::kMaxParts + 1> bandStarts_{};
+  std::vector<MeshQF::CoveredQF> coveredParts_;  // the walk's parts' rectangles, part by part
+  geometry::DepthSortQF depthSort_;
+  geometry::ScreenPassQF screenPass_;
+  bool (*stopCheck_)() = nullptr;
+  int32_t focalLength_ = geometry::kFocalLength;
+  uint32_t visitMark_ = 0;  // the mark of the last pass that marked triangles
+  BandPoolQF pool_;
+  std::vector<DrawItemQF> drawList_;
+  size_t drawCount_ = 0;
+  int bandCount_ = 1;
+  int lastBands_ = 1;
 };
 
 // The back-face value of a triangle's first three corners in camera space,

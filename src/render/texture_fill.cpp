@@ -8,7 +8,7 @@
 
 namespace {
 
-// The same row as TextureRow over DirectTexels, for a polygon whose texels
+// The same row as TextureRow over DirectTexelsQF, for a polygon whose texels
 // all lie inside the buffer, without a branch or a bounds test per pixel.
 // It is drawn inline in the walk, which keeps the row's set-up free of calls.
 //
@@ -22,22 +22,22 @@ namespace {
 // leftward span can fall on column -1); a span that starts off the surface,
 // which only a polygon the clip did not make can give, takes the plain row.
 void TextureRowDirect(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth,
-                      const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSide& backward,
-                      const WalkSide& forward) {
+                      const uint8_t* pixels, texel_gather::Kernel kernel, Coord y, const WalkSideQF& backward,
+                      const WalkSideQF& forward) {
   const Coord n = Low16(FixedToInt(WrapSub(forward.x, backward.x)));
   if (n == 0) return;
   const int32_t first = backward.Column();
   const int32_t last = first + n;
   if (y < 0 || y > surface.height || first < 0 || first > surface.width || last < -1 ||
       last > surface.width) {
-    TextureRow(surface, clip, textureWidth, DirectTexels{pixels}, y, backward, forward);
+    TextureRow(surface, clip, textureWidth, DirectTexelsQF{pixels}, y, backward, forward);
     return;
   }
-  const EdgeTexel from = EdgeTexel::At(clip, backward, y);
-  const EdgeTexel to = EdgeTexel::At(clip, forward, y);
+  const EdgeTexelQF from = EdgeTexelQF::At(clip, backward, y);
+  const EdgeTexelQF to = EdgeTexelQF::At(clip, forward, y);
   const int32_t count = n > 0 ? n + 1 : 1 - n;
-  const Step du = Step::Of(WrapSub(to.u, from.u) / count);
-  const Step dv = Step::Of(WrapSub(to.v, from.v) / count);
+  const StepQF du = StepQF::Of(WrapSub(to.u, from.u) / count);
+  const StepQF dv = StepQF::Of(WrapSub(to.v, from.v) / count);
   const int32_t rowStep = WrapMul(dv.sign, textureWidth);
   const int32_t index = WrapAdd(WrapMul(FixedToInt(from.v), textureWidth), FixedToInt(from.u));
   uint8_t* row = surface.Row(y);
@@ -81,19 +81,19 @@ void RenderQF::RenderTriangleText(TriangleQF* triangle, RowsQF rows) {
   const VertexQF* clip = triangle->clip;
   const Coord textureWidth = texture.width;
   if (!TexelsInside(*triangle, texture)) {
-    const ClampedTexels texels{texture.pixels, texture.pixelCount};
-    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+    const ClampedTexelsQF texels{texture.pixels, texture.pixelCount};
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
       TextureRow(surface, clip, textureWidth, texels, y, backward, forward);
     });
   } else if (plain) {
-    const DirectTexels texels{texture.pixels};
-    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+    const DirectTexelsQF texels{texture.pixels};
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
       TextureRow(surface, clip, textureWidth, texels, y, backward, forward);
     });
   } else {
     const uint8_t* pixels = texture.pixels;
     const texel_gather::Kernel kernel = texel_gather::Widest();
-    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
       TextureRowDirect(surface, clip, textureWidth, pixels, kernel, y, backward, forward);
     });
   }

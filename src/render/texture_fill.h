@@ -12,11 +12,11 @@
 // Texel fetches. The fast one trusts that every index lies inside the
 // buffer; the clamped one reads byte 0 for an index below 0 and the last byte
 // for one at or past the end. The running index steps on unchanged either way.
-struct DirectTexels {
+struct DirectTexelsQF {
   const uint8_t* pixels;
   uint8_t operator()(int32_t index) const { return pixels[index]; }
 };
-struct ClampedTexels {
+struct ClampedTexelsQF {
   const uint8_t* pixels;
   int32_t count;
   uint8_t operator()(int32_t index) const {
@@ -28,27 +28,27 @@ struct ClampedTexels {
 
 // A side's texture coordinates at row y: f = 256 - |((y - E.y) * 256) / dy|
 // is the progress from the edge's start S toward its end E.
-struct EdgeTexel {
+struct EdgeTexelQF {
   int32_t u, v;
 
-  static EdgeTexel At(const VertexQF* clip, const WalkSide& side, Coord y) {
+  static EdgeTexelQF At(const VertexQF* clip, const WalkSideQF& side, Coord y) {
     const VertexQF& s = clip[side.start];
     const VertexQF& e = clip[side.end];
     const int32_t t = WrapMul(static_cast<int32_t>(y) - e.y, kFixedOne) / side.dy;
     const int32_t f = kFixedOne - (t < 0 ? -t : t);
-    return EdgeTexel{WrapAdd(WrapMul(s.tx, kFixedOne), WrapMul(static_cast<int32_t>(e.tx) - s.tx, f)),
-                     WrapAdd(WrapMul(s.ty, kFixedOne), WrapMul(static_cast<int32_t>(e.ty) - s.ty, f))};
+    return EdgeTexelQF{WrapAdd(WrapMul(s.tx, kFixedOne), WrapMul(static_cast<int32_t>(e.tx) - s.tx, f)),
+                       WrapAdd(WrapMul(s.ty, kFixedOne), WrapMul(static_cast<int32_t>(e.ty) - s.ty, f))};
   }
 };
 
 // A per-column step split into its sign and magnitude.
-struct Step {
+struct StepQF {
   int32_t sign;
   uint32_t magnitude;
 
-  static Step Of(int32_t delta) {
-    return delta < 0 ? Step{-1, static_cast<uint32_t>(0) - static_cast<uint32_t>(delta)}
-                     : Step{1, static_cast<uint32_t>(delta)};
+  static StepQF Of(int32_t delta) {
+    return delta < 0 ? StepQF{-1, static_cast<uint32_t>(0) - static_cast<uint32_t>(delta)}
+                     : StepQF{1, static_cast<uint32_t>(delta)};
   }
 };
 
@@ -56,14 +56,14 @@ struct Step {
 // coordinates toward the forward side, |n| + 1 pixels.
 template <class Texels>
 void TextureRow(const SurfaceQF& surface, const VertexQF* clip, Coord textureWidth, const Texels& texels,
-                Coord y, const WalkSide& backward, const WalkSide& forward) {
+                Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
   const Coord n = Low16(FixedToInt(WrapSub(forward.x, backward.x)));
   if (n == 0) return;
-  const EdgeTexel from = EdgeTexel::At(clip, backward, y);
-  const EdgeTexel to = EdgeTexel::At(clip, forward, y);
+  const EdgeTexelQF from = EdgeTexelQF::At(clip, backward, y);
+  const EdgeTexelQF to = EdgeTexelQF::At(clip, forward, y);
   const int32_t count = n > 0 ? n + 1 : 1 - n;
-  const Step du = Step::Of(WrapSub(to.u, from.u) / count);
-  const Step dv = Step::Of(WrapSub(to.v, from.v) / count);
+  const StepQF du = StepQF::Of(WrapSub(to.u, from.u) / count);
+  const StepQF dv = StepQF::Of(WrapSub(to.v, from.v) / count);
   const int32_t rowStep = WrapMul(dv.sign, textureWidth);
 
   int32_t index = WrapAdd(WrapMul(FixedToInt(from.v), textureWidth), FixedToInt(from.u));

@@ -43,7 +43,7 @@ constexpr int kMostThreads = 64;
 
 int RenderQF::Parts(size_t n, size_t perPart) const {
   const size_t parts = n / perPart;
-  const auto most = static_cast<size_t>(std::min(pool.Size(), geometry::FrameOrderQF::kMaxParts));
+  const auto most = static_cast<size_t>(std::min(pool_.Size(), geometry::FrameOrderQF::kMaxParts));
   return static_cast<int>(parts < 1 ? 1 : parts > most ? most : parts);
 }
 
@@ -51,7 +51,7 @@ int RenderQF::Parts(size_t n, size_t perPart) const {
 // as the last frame's draw took, whichever is more; the draw comes last and
 // finds them still watching.
 RenderQF::Plan RenderQF::PlanFrame(size_t n) const {
-  const int threads = std::max(Parts(n, kWalkPerPart), lastBands);
+  const int threads = std::max(Parts(n, kWalkPerPart), lastBands_);
   return Plan{threads, threads > 1};
 }
 
@@ -76,7 +76,7 @@ int RenderQF::DrawBands(int64_t work) const {
   const int32_t rows = static_cast<int32_t>(height) + 1;
   int64_t bands = work / kBandNs;
   if (bands > rows / kMinBandRows) bands = rows / kMinBandRows;
-  if (bands > pool.Size()) bands = pool.Size();
+  if (bands > pool_.Size()) bands = pool_.Size();
   if (bands > geometry::FrameOrderQF::kMaxParts) bands = geometry::FrameOrderQF::kMaxParts;
   return bands < 1 ? 1 : static_cast<int>(bands);
 }
@@ -86,7 +86,7 @@ void RenderQF::SetThreads(int count) {
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     count = cores < 1 ? 1 : cores > kMostThreads ? kMostThreads : cores;
   }
-  pool.Resize(count);
+  pool_.Resize(count);
 }
 
 // The stages that walk every triangle in parts use these.

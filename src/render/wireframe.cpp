@@ -13,8 +13,8 @@ void RenderQF::RenderTriangleWire(TriangleQF* triangle, RowsQF rows) {
   const SurfaceQF surface = Surface();
   const uint8_t color = triangle->texture->color;
   if (plain) {
-    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
-      for (const WalkSide* side : {&backward, &forward}) {
+    WalkEdges(*triangle, height, rows, [&](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
+      for (const WalkSideQF* side : {&backward, &forward}) {
         surface.Span(side->Column(), FixedToInt(WrapAdd(side->x, side->slope)), y, color);
       }
     });
@@ -25,7 +25,7 @@ void RenderQF::RenderTriangleWire(TriangleQF* triangle, RowsQF rows) {
   // far as the compiler knows.
   const int32_t lastColumn = surface.width;
   WalkEdges(*triangle, height, rows,
-            [surface, lastColumn, color](Coord y, const WalkSide& backward, const WalkSide& forward) {
+            [surface, lastColumn, color](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
               uint8_t* row = surface.Row(y);
               row_runs::Run(lastColumn, row, backward.Column(),
                             FixedToInt(WrapAdd(backward.x, backward.slope)), color);

@@ -19,19 +19,19 @@ class StridePrefetchQF {
     const auto n = reinterpret_cast<uintptr_t>(node);
     const auto o = reinterpret_cast<uintptr_t>(object);
     // Unsigned: a stride downward wraps and multiplies as it should.
-    Ask(n + (n - lastNode) * kSteps, 1);
-    const uintptr_t guess = o + (o - lastObject) * kSteps;
+    Ask(n + (n - lastNode_) * kSteps, 1);
+    const uintptr_t guess = o + (o - lastObject_) * kSteps;
     Ask(guess, 2);
     if (far != 0) Ask(guess + far, 1);
-    lastNode = n;
-    lastObject = o;
+    lastNode_ = n;
+    lastObject_ = o;
   }
 
   // Only the node, for a list whose objects lie in no order.
   void StepNode(const void* node) {
     const auto n = reinterpret_cast<uintptr_t>(node);
-    Ask(n + (n - lastNode) * 2 * kSteps, 1);
-    lastNode = n;
+    Ask(n + (n - lastNode_) * 2 * kSteps, 1);
+    lastNode_ = n;
   }
 
   static constexpr uintptr_t kSteps = 8;
@@ -45,6 +45,6 @@ class StridePrefetchQF {
     }
   }
 
-  uintptr_t lastNode = 0;
-  uintptr_t lastObject = 0;
+  uintptr_t lastNode_ = 0;
+  uintptr_t lastObject_ = 0;
 };

@@ -188,7 +188,7 @@ TEST(Controls, PrintedOptionsDrawTheFrameShown) {
         shown = Screen(viewer);
       }
 
-      ViewOptions options;
+      ViewOptionsQF options;
       options.scene = QF_ASSETS "/circumvent.qfa";
       std::istringstream words(printed);
       bool redraw = false;

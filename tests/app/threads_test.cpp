@@ -98,7 +98,7 @@ TEST_F(ThreadedView, RunsAndClosesCleanlyManyTimes) {
                           Closing::kInterruptSignal};
   for (int round = 0; round < 16; ++round) {
     const Closing way = ways[round % 4];
-    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
     auto* window = new WindQF();
     window->Show();
     std::atomic<bool> turned{false};
@@ -138,7 +138,7 @@ TEST_F(ThreadedView, RunsAndClosesCleanlyManyTimes) {
 // Run, is kept: Run quits at once instead of the signal ending the process.
 TEST_F(ThreadedView, SignalBeforeRunQuitsAtOnce) {
   for (const int signal : {SIGINT, SIGTERM}) {
-    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+    BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
     auto* window = new WindQF();
     window->Show();
     kill(getpid(), signal);
@@ -155,7 +155,7 @@ TEST(QuitSignalsDeathTest, ASecondSignalEndsTheProcess) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
-          BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+          BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
           kill(getpid(), signal);
           if (!io::InterruptRequested()) std::_Exit(3);
           kill(getpid(), signal);

@@ -31,7 +31,7 @@ class ViewTest : public ::testing::Test {
   void Open(const fs::path& folder) {
     previous_ = fs::current_path();
     fs::current_path(folder);
-    app_ = std::make_unique<BApplication>("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+    app_ = std::make_unique<BApplication>("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
     window_ = new BWindow(BRect(100, 100, 580, 460), "QF", B_TITLED_WINDOW, B_NOT_RESIZABLE | B_NOT_ZOOMABLE);
     ViewQF::Settings settings;
     settings.animate = false;

@@ -35,7 +35,7 @@ TEST(WindowPixels, RowsWidenedToTheScale) {
 
 // A screen of width x height through the overlay, as a picture: '.' as it
 // was, 'd' dimmed beneath the panel, '#' the text's ink.
-std::vector<std::string> Through(const TextOverlay& overlay, int32_t width, int32_t height) {
+std::vector<std::string> Through(const TextOverlayQF& overlay, int32_t width, int32_t height) {
   constexpr uint32_t kPixel = 0xff8040c0;
   std::vector<std::string> picture;
   for (int32_t y = 0; y < height; ++y) {
@@ -46,14 +46,17 @@ std::vector<std::string> Through(const TextOverlay& overlay, int32_t width, int3
     overlay.Apply(y, half, row.data() + half, width - half);
     std::string line;
     for (const uint32_t p : row)
-      line += p == kPixel ? '.' : p == TextOverlay::kInk ? '#' : p == TextOverlay::Dim(kPixel) ? 'd' : '?';
+      line += p == kPixel                       ? '.'
+              : p == TextOverlayQF::kInk        ? '#'
+              : p == TextOverlayQF::Dim(kPixel) ? 'd'
+                                                : '?';
     picture.push_back(line);
   }
   return picture;
 }
 
-TEST(TextOverlay, TextOnACentredPanel) {
-  TextOverlay overlay;
+TEST(TextOverlayQF, TextOnACentredPanel) {
+  TextOverlayQF overlay;
   overlay.Layout("H\n", 20, 24);
   ASSERT_FALSE(overlay.Empty());
   // 6 pixels of padding about one glyph of 5 x 9 (H has nothing below the
@@ -87,8 +90,8 @@ TEST(TextOverlay, TextOnACentredPanel) {
   EXPECT_EQ(Through(overlay, 20, 24), expected);
 }
 
-TEST(TextOverlay, LinesAndColumnsInTheirCells) {
-  TextOverlay overlay;
+TEST(TextOverlayQF, LinesAndColumnsInTheirCells) {
+  TextOverlayQF overlay;
   overlay.Layout("a\n j", 200, 100);
   const PixelRect panel = overlay.Panel();
   EXPECT_EQ(panel.Width(), 2 * 6 + 2 * overlay_font::kCellWidth - 1);
@@ -107,8 +110,8 @@ TEST(TextOverlay, LinesAndColumnsInTheirCells) {
   EXPECT_TRUE(overlay_font::Ink('j', 1, 8)) << "j reaches below the baseline";
 }
 
-TEST(TextOverlay, EmptyTextShowsNothingAndLongTextIsCut) {
-  TextOverlay overlay;
+TEST(TextOverlayQF, EmptyTextShowsNothingAndLongTextIsCut) {
+  TextOverlayQF overlay;
   overlay.Layout("", 20, 20);
   EXPECT_TRUE(overlay.Empty());
   EXPECT_EQ(Through(overlay, 20, 20), std::vector<std::string>(20, std::string(20, '.')));

@@ -141,30 +141,30 @@ class Hostile : public testing::TestWithParam<HostileCase> {
   // The folder every case runs in: the regression scenes, the special files
   // they name and a few made here.
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_hostile_input_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "folder");
+    folder_ = fs::temp_directory_path() / ("qf_hostile_input_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "folder");
     for (const char* scene :
          {"crlf_tazu.qfa", "bom_tazu.qfa", "nul_names.qfa", "huge_textures.qfa", "unusual_texels.qfa"}) {
-      fs::copy_file(fs::path("data/hostile") / scene, folder / scene);
+      fs::copy_file(fs::path("data/hostile") / scene, folder_ / scene);
     }
-    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
-    fs::create_symlink("loop", folder / "loop");
-    Write(folder / "big.raw", std::string(100, '\x07'));
-    Write(folder / "keep.pgm", "an output from before");
-    Write(folder / "tazu.qfa", "Lattice: Tazu\nMesh: M\nVertex: 1 0 0 0\n");
+    ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("loop", folder_ / "loop");
+    Write(folder_ / "big.raw", std::string(100, '\x07'));
+    Write(folder_ / "keep.pgm", "an output from before");
+    Write(folder_ / "tazu.qfa", "Lattice: Tazu\nMesh: M\nVertex: 1 0 0 0\n");
     std::string junk;
     for (int i = 0; i < 1000; ++i) junk += "junk" + std::to_string(i) + " words\n";
-    Write(folder / "junk.qfa", junk);
+    Write(folder_ / "junk.qfa", junk);
     // A scene in a folder of its own, with its texel file beside it.
-    fs::create_directories(folder / "beside");
-    Write(folder / "beside" / "scene.qfa",
+    fs::create_directories(folder_ / "beside");
+    Write(folder_ / "beside" / "scene.qfa",
           "Lattice: Tazu\nMesh: M\nTexture: 1\nWidth: 2\nHeight: 2\nPrefix: four.raw\n");
-    Write(folder / "beside" / "four.raw", "\x01\x02\x03\x04");
+    Write(folder_ / "beside" / "four.raw", "\x01\x02\x03\x04");
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { fs::remove_all(folder_); }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 TEST_P(Hostile, EndsWithTheExactMessage) {
@@ -179,10 +179,10 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
       for (int i = 0; i < 800000; ++i) text += "Vertex: " + std::to_string(i) + " 1 2 3\n";
       return text;
     }();
-    Write(folder / "vertices.qfa", vertices);
+    Write(folder_ / "vertices.qfa", vertices);
   }
-  const auto before = Contents(folder);
-  const ChildRun run = RunQf(folder, c);
+  const auto before = Contents(folder_);
+  const ChildRun run = RunQf(folder_, c);
   EXPECT_LT(run.seconds, kSeconds);
   EXPECT_EQ(run.status, c.status) << run.err;
   if (!c.err.empty() && c.err[0] == '~') {
@@ -190,7 +190,7 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
   } else {
     EXPECT_EQ(run.err, c.err);
   }
-  const auto after = Contents(folder);
+  const auto after = Contents(folder_);
   for (const auto& [path, bytes] : before) {
     const auto kept = after.find(path);
     ASSERT_NE(kept, after.end()) << path;

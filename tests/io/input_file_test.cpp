@@ -20,17 +20,17 @@ namespace fs = std::filesystem;
 class InputFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_input_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "ten.bin", std::ios::binary) << "0123456789";
-    mkfifo((folder / "fifo").c_str(), 0600);
-    fs::create_symlink("ten.bin", folder / "link");
+    folder_ = fs::temp_directory_path() / ("qf_input_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "ten.bin", std::ios::binary) << "0123456789";
+    mkfifo((folder_ / "fifo").c_str(), 0600);
+    fs::create_symlink("ten.bin", folder_ / "link");
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { fs::remove_all(folder_); }
 
-  std::string Path(const char* name) const { return (folder / name).string(); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 struct Refusal {

@@ -30,22 +30,22 @@ std::string Contents(const fs::path& path) {
 class OutputFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_output_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    std::ofstream(folder / "old.txt") << "old contents";
-    fs::permissions(folder / "old.txt",
+    folder_ = fs::temp_directory_path() / ("qf_output_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "old.txt") << "old contents";
+    fs::permissions(folder_ / "old.txt",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    fs::create_symlink("old.txt", folder / "link");
+    fs::create_symlink("old.txt", folder_ / "link");
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { fs::remove_all(folder_); }
 
-  std::string Path(const char* name) const { return (folder / name).string(); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
   // Every name in the folder: a failure must leave no temporary file.
   size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 TEST_F(OutputFileTest, WritesANewFileWithTheUsualPermissions) {
@@ -53,8 +53,8 @@ TEST_F(OutputFileTest, WritesANewFileWithTheUsualPermissions) {
   std::string error;
   ASSERT_TRUE(io::WriteFile(Path("new.txt"), "fresh", 5, &error)) << error;
   umask(mask);
-  EXPECT_EQ(Contents(folder / "new.txt"), "fresh");
-  EXPECT_EQ(fs::status(folder / "new.txt").permissions(),
+  EXPECT_EQ(Contents(folder_ / "new.txt"), "fresh");
+  EXPECT_EQ(fs::status(folder_ / "new.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(Entries(), 3u);
 }
@@ -63,9 +63,9 @@ TEST_F(OutputFileTest, WritesANewFileWithTheUsualPermissions) {
 TEST_F(OutputFileTest, ReplacesTheFileALinkNamesAndKeepsItsMode) {
   std::string error;
   ASSERT_TRUE(io::WriteFile(Path("link"), "new", 3, &error)) << error;
-  EXPECT_TRUE(fs::is_symlink(folder / "link"));
-  EXPECT_EQ(Contents(folder / "old.txt"), "new");
-  EXPECT_EQ(fs::status(folder / "old.txt").permissions(),
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link"));
+  EXPECT_EQ(Contents(folder_ / "old.txt"), "new");
+  EXPECT_EQ(fs::status(folder_ / "old.txt").permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Entries(), 2u);
 }
@@ -77,7 +77,7 @@ TEST_F(OutputFileTest, AbandonedOrUncommittedOutputLeavesTheTargetAlone) {
     ASSERT_TRUE(file.Write("half", 4));
     EXPECT_EQ(Entries(), 3u);  // the temporary file beside the target
   }
-  EXPECT_EQ(Contents(folder / "old.txt"), "old contents");
+  EXPECT_EQ(Contents(folder_ / "old.txt"), "old contents");
   EXPECT_EQ(Entries(), 2u);
 }
 
@@ -87,7 +87,7 @@ struct BadTarget {
 };
 
 TEST_F(OutputFileTest, RefusesTargetsThatAreNoRegularFile) {
-  fs::create_symlink("nowhere", folder / "dangling");
+  fs::create_symlink("nowhere", folder_ / "dangling");
   const std::string dangling = Path("dangling");
   const std::string missing = Path("no/such/folder.png");
   const std::string missingFolder = "the folder " + Path("no/such") + " does not exist";
@@ -136,9 +136,9 @@ struct ClashCase {
 };
 
 TEST_F(OutputFileTest, OutputsThatNameAnInputOrEachOtherClash) {
-  fs::create_hard_link(folder / "old.txt", folder / "hard");
+  fs::create_hard_link(folder_ / "old.txt", folder_ / "hard");
   const std::string old = Path("old.txt"), link = Path("link"), hard = Path("hard");
-  const std::string a = Path("a.png"), dotted = (folder / "." / "a.png").string();
+  const std::string a = Path("a.png"), dotted = (folder_ / "." / "a.png").string();
   const ClashCase cases[] = {
       {"distinct", {{old, false}, {a, true}}, ""},
       {"same path",

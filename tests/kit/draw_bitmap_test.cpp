@@ -173,7 +173,7 @@ TEST(DrawBitmap, ViewOfABitmapDrawsInItsFrame) {
 }
 
 TEST(DrawBitmap, BackdropIsTiledOverTheView) {
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   // A frame of 0..6 x 0..4 is 7 x 5 pixels; the backdrop is 3 x 2.
   auto* window = new BWindow(BRect(10, 10, 16, 14), "W", B_TITLED_WINDOW, 0);
   BBitmap backdrop(BRect(0, 0, 2, 1), B_RGB32);
@@ -194,7 +194,7 @@ TEST(DrawBitmap, BackdropIsTiledOverTheView) {
 }
 
 TEST(DrawBitmap, BackdropIsPaintedWhenSetShowKeepsDrawing) {
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   auto* window = new BWindow(BRect(0, 0, 3, 3), "W", B_TITLED_WINDOW, 0);
   auto* view = new BView(BRect(0, 0, 3, 3), "v", B_FOLLOW_NONE, B_WILL_DRAW);
   window->AddChild(view);

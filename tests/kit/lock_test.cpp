@@ -91,7 +91,7 @@ TEST(Locker, UnlockByAnotherThreadIsIgnored) {
 }
 
 TEST(WindowLock, FailsOnceTheWindowCloses) {
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   auto* window = new BWindow(BRect(0, 0, 9, 9), "W", B_TITLED_WINDOW, 0);
   window->Show();
   ASSERT_TRUE(window->Lock());
@@ -130,7 +130,7 @@ TEST(WindowLock, DetachCanJoinAThreadThatWantsTheLock) {
     int32_t exitValue = 0;
     bool detachedOnWindowThread = false;
   };
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   auto* window = new BWindow(BRect(0, 0, 9, 9), "W", B_TITLED_WINDOW, 0);
   auto* view = new Joiner();
   window->AddChild(view);

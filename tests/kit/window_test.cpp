@@ -55,7 +55,7 @@ TEST(WindowLock, KeysGetPastAThreadThatKeepsTakingTheLock) {
     }
     std::atomic<int> keys{0};
   };
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   auto* window = new Counting();
   window->Show();
   std::atomic<bool> stop{false};
@@ -158,7 +158,7 @@ TEST(WindowDamage, RectanglesDrawnSinceTheLastLook) {
         {2, 2, 2, 2},
         {4, 2, 6, 2}}},
   };
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   for (const Case& c : cases) {
     auto* window = new BWindow(BRect(0, 0, 9, 9), "W", B_TITLED_WINDOW, 0);
     auto* painter = new Painter();
@@ -193,7 +193,7 @@ TEST(WindowDamage, RectanglesDrawnSinceTheLastLook) {
 
 // Painting the backdrop or drawing every view makes the whole screen new.
 TEST(WindowDamage, RedrawIsTheWholeScreen) {
-  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplay>());
+  BApplication app("application/x-vnd.test", std::make_unique<HeadlessDisplayQF>());
   auto* window = new BWindow(BRect(0, 0, 9, 4), "W", B_TITLED_WINDOW, 0);
   window->AddChild(new Painter());
   window->Redraw();

@@ -59,14 +59,14 @@ TEST(Hostile, EveryFixtureLoads) {
 class Made : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_hostile_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_hostile_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
+  void TearDown() override { fs::remove_all(folder_); }
 
   // A file of size bytes: head, then body repeated, cut at size.
   fs::path Write(const char* name, const std::string& head, const std::string& body, size_t size) {
-    const fs::path path = folder / name;
+    const fs::path path = folder_ / name;
     std::ofstream out(path, std::ios::binary);
     std::string data = head;
     while (data.size() < size) data += body;
@@ -75,7 +75,7 @@ class Made : public testing::Test {
     return path;
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 constexpr size_t kTenMegabytes = 10u << 20;

@@ -66,16 +66,16 @@ struct StopAt : ListenerQF {
 class Limits : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_limits_" + std::to_string(getpid()));
-    fs::create_directories(folder / "scenes");
-    std::ofstream(folder / "scenes" / "t.raw", std::ios::binary) << std::string(200, '\x05');
+    folder_ = fs::temp_directory_path() / ("qf_limits_" + std::to_string(getpid()));
+    fs::create_directories(folder_ / "scenes");
+    std::ofstream(folder_ / "scenes" / "t.raw", std::ios::binary) << std::string(200, '\x05');
   }
   void TearDown() override {
     io::ClearInterrupt();
-    fs::remove_all(folder);
+    fs::remove_all(folder_);
   }
   std::string Scene(const std::string& text) {
-    const fs::path path = folder / "scenes" / "scene.qfa";
+    const fs::path path = folder_ / "scenes" / "scene.qfa";
     std::ofstream(path, std::ios::binary) << text;
     return path.string();
   }
@@ -83,7 +83,7 @@ class Limits : public testing::Test {
     return scene.FindLattice("L")->FindMesh("M")->textures->Find(index)->item;
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 std::string Textured(int index, int width, int height) {
@@ -173,7 +173,7 @@ namespace {
 // The load's account of the texel files: one entry a name, in the order of
 // first naming, whatever kept each from being read.
 TEST_F(Limits, TheLoadNamesEachTexelFileOnceWithWhatItRead) {
-  std::ofstream(folder / "scenes" / "short.raw", std::ios::binary) << std::string(3, '\x07');
+  std::ofstream(folder_ / "scenes" / "short.raw", std::ios::binary) << std::string(3, '\x07');
   const std::string path = Scene(
       "Lattice: L\nMesh: M\n" + Textured(1, 2, 2) + Textured(2, 4, 4) + Textured(3, 3, 3) +
       "Texture: 4\nWidth: 2\nHeight: 2\nPrefix: gone.raw\nTexture: 5\nWidth: 2\nHeight: 2\nPrefix: gone.raw\n"
@@ -186,7 +186,7 @@ TEST_F(Limits, TheLoadNamesEachTexelFileOnceWithWhatItRead) {
   EXPECT_EQ(Texture(scene, 3)->pixels[8], 5);
   const std::vector<TexelFileQF>& files = scene.texelFiles.List();
   ASSERT_EQ(files.size(), 4U);
-  const std::string in = (folder / "scenes").string() + "/";
+  const std::string in = (folder_ / "scenes").string() + "/";
   struct Expected {
     const char* name;
     int64_t line;

@@ -35,13 +35,13 @@ std::string Contents(const std::string& path) {
 class GifOptionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_gif_options_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_gif_options_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path(const char* name) const { return (folder / name).string(); }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 // Frames of a small animation in colours numbered 0 to colors - 1: a
@@ -93,7 +93,7 @@ TEST_F(GifOptionsTest, WithoutOptionsTheBytesAreAsBefore) {
   for (const GoldenCase& c : cases) {
     SCOPED_TRACE(c.file);
     const std::vector<Frame> frames = GoldenFrames(c.width, c.height, c.colors, c.gradient);
-    GifAnimation gif(c.width, c.height, c.delay);
+    GifAnimationQF gif(c.width, c.height, c.delay);
     std::string error;
     for (const Frame& frame : frames)
       ASSERT_TRUE(gif.AddFrame(frame.data(), static_cast<size_t>(c.width), &error)) << error;
@@ -104,9 +104,9 @@ TEST_F(GifOptionsTest, WithoutOptionsTheBytesAreAsBefore) {
     EXPECT_TRUE(Contents(path) == expected) << "the bytes differ from " << c.file;
 
     // The same delay as a rate, and masks that mark nothing.
-    GifOptions options;
+    GifOptionsQF options;
     options.rate = {100, c.delay};
-    GifAnimation paced(c.width, c.height, options);
+    GifAnimationQF paced(c.width, c.height, options);
     const std::vector<uint8_t> none(frames[0].size(), 0);
     for (const Frame& frame : frames)
       ASSERT_TRUE(paced.AddFrame(frame.data(), static_cast<size_t>(c.width), none.data(), &error)) << error;
@@ -117,7 +117,7 @@ TEST_F(GifOptionsTest, WithoutOptionsTheBytesAreAsBefore) {
 
 // Adds each frame with its mask (one byte a pixel, non-zero transparent);
 // an empty mask adds the frame without one.
-void AddFrames(GifAnimation& gif, int width, const std::vector<Frame>& frames,
+void AddFrames(GifAnimationQF& gif, int width, const std::vector<Frame>& frames,
                const std::vector<std::vector<uint8_t>>& masks) {
   for (size_t f = 0; f < frames.size(); ++f) {
     std::string error;
@@ -135,8 +135,8 @@ std::vector<Frame> Shown(const std::vector<Frame>& frames, const std::vector<std
   return shown;
 }
 
-GifOptions Rate(int32_t frames, int32_t seconds) {
-  GifOptions options;
+GifOptionsQF Rate(int32_t frames, int32_t seconds) {
+  GifOptionsQF options;
   options.rate = {frames, seconds};
   return options;
 }
@@ -164,7 +164,7 @@ TEST_F(GifOptionsTest, DelaysAddUpToTheFrameRate) {
   constexpr int kSide = 4;
   for (const RateCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GifAnimation gif(kSide, kSide, Rate(c.rate.frames, c.rate.seconds));
+    GifAnimationQF gif(kSide, kSide, Rate(c.rate.frames, c.rate.seconds));
     std::vector<Frame> frames;
     for (int f = 0; f < c.frames; ++f) frames.emplace_back(kSide * kSide, static_cast<uint32_t>(f % 3));
     AddFrames(gif, kSide, frames, {});
@@ -185,13 +185,13 @@ TEST_F(GifOptionsTest, DelaysAddUpToTheFrameRate) {
 
 struct RefusalCase {
   const char* name;
-  GifOptions options;
+  GifOptionsQF options;
   std::string error;
 };
 
 // Options a GIF cannot keep are refused before any frame is held.
 TEST_F(GifOptionsTest, OptionsAGifCannotKeepAreRefused) {
-  GifOptions tooMany;
+  GifOptionsQF tooMany;
   tooMany.palette.assign(257, 0);
   const RefusalCase cases[] = {
       {"no frames a second", Rate(0, 1), "the frame rate must be a ratio of two whole numbers 1 to 1000000"},
@@ -205,9 +205,9 @@ TEST_F(GifOptionsTest, OptionsAGifCannotKeepAreRefused) {
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    EXPECT_FALSE(GifAnimation::CheckOptions(c.options, &error));
+    EXPECT_FALSE(GifAnimationQF::CheckOptions(c.options, &error));
     EXPECT_EQ(error, c.error);
-    GifAnimation gif(2, 2, c.options);
+    GifAnimationQF gif(2, 2, c.options);
     const uint32_t pixels[4] = {};
     error.clear();
     EXPECT_FALSE(gif.AddFrame(pixels, 2, &error));
@@ -215,8 +215,8 @@ TEST_F(GifOptionsTest, OptionsAGifCannotKeepAreRefused) {
     EXPECT_EQ(gif.FrameCount(), 0);
   }
   std::string error;
-  EXPECT_TRUE(GifAnimation::CheckOptions(Rate(100, 65535), &error)) << error;
-  EXPECT_TRUE(GifAnimation::CheckOptions(Rate(50, 1), &error)) << error;
+  EXPECT_TRUE(GifAnimationQF::CheckOptions(Rate(100, 65535), &error)) << error;
+  EXPECT_TRUE(GifAnimationQF::CheckOptions(Rate(50, 1), &error)) << error;
 }
 
 // Frames of colours numbered 0 to colors - 1 with their masks: the left
@@ -277,11 +277,11 @@ TEST_F(GifOptionsTest, TransparentPixelsStayTransparent) {
   for (const TransparentCase& c : cases) {
     SCOPED_TRACE(c.name);
     const MaskedFrames sequence = TransparentSequence(c.colors);
-    GifOptions options = Rate(25, 1);
+    GifOptionsQF options = Rate(25, 1);
     if (c.fixedPalette) {
       for (int i = c.colors - 1; i >= 0; --i) options.palette.push_back(SequenceColor(i));
     }
-    GifAnimation gif(kMaskedWidth, kMaskedHeight, options);
+    GifAnimationQF gif(kMaskedWidth, kMaskedHeight, options);
     AddFrames(gif, kMaskedWidth, sequence.frames, sequence.masks);
     std::string error;
     const std::string path = Path("transparent.gif");
@@ -330,7 +330,7 @@ TEST_F(GifOptionsTest, RandomTransparencyReadsBackExactly) {
       frames.push_back(frame);
       masks.push_back(mask);
     }
-    GifAnimation gif(kWidth, kHeight, Rate(20, 1));
+    GifAnimationQF gif(kWidth, kHeight, Rate(20, 1));
     AddFrames(gif, kWidth, frames, masks);
     std::string error;
     const std::string path = Path("random.gif");
@@ -345,7 +345,7 @@ TEST_F(GifOptionsTest, RandomTransparencyReadsBackExactly) {
 TEST_F(GifOptionsTest, FramesTransparentEverywhere) {
   const Frame frame(6, 0x123456);
   const std::vector<uint8_t> mask(6, 1);
-  GifAnimation gif(3, 2, 5);
+  GifAnimationQF gif(3, 2, 5);
   AddFrames(gif, 3, {frame, frame}, {mask, mask});
   std::string error;
   ASSERT_TRUE(gif.Write(Path("nothing.gif"), &error)) << error;
@@ -394,9 +394,9 @@ TEST_F(GifOptionsTest, APaletteOfTheCallers) {
   };
   for (const PaletteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GifOptions options = Rate(10, 1);
+    GifOptionsQF options = Rate(10, 1);
     options.palette = c.palette;
-    GifAnimation gif(kWidth, kHeight, options);
+    GifAnimationQF gif(kWidth, kHeight, options);
     std::vector<Frame> given = frames;
     if (c.showAll) std::copy(ramp.begin() + 200, ramp.end(), given[1].begin() + 10);
     std::vector<std::vector<uint8_t>> masks(3, std::vector<uint8_t>(kWidth * kHeight, 0));

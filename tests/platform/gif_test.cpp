@@ -41,7 +41,7 @@ using gif_reader::Decoded;
 
 // Adds frames given without padding as rows with three words more and
 // garbage in the top byte, as the writer must take them.
-void AddFrames(GifAnimation& gif, int width, const std::vector<Frame>& frames) {
+void AddFrames(GifAnimationQF& gif, int width, const std::vector<Frame>& frames) {
   const size_t stride = static_cast<size_t>(width) + 3;
   for (const Frame& frame : frames) {
     const size_t height = frame.size() / width;
@@ -83,16 +83,16 @@ std::vector<Frame> PatternFrames(int width, int height, int n) {
 class GifTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_gif_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_gif_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path(const char* name) const { return (folder / name).string(); }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
   size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 struct ExactCase {
@@ -110,7 +110,7 @@ TEST_F(GifTest, FramesOfAtMost256ColorsReadBackExactly) {
   for (const ExactCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Frame> frames = PatternFrames(kWidth, kHeight, c.colors);
-    GifAnimation gif(kWidth, kHeight, 7);
+    GifAnimationQF gif(kWidth, kHeight, 7);
     AddFrames(gif, kWidth, frames);
     std::string error;
     const std::string path = Path("exact.gif");
@@ -132,7 +132,7 @@ TEST_F(GifTest, FramesOfAtMost256ColorsReadBackExactly) {
 TEST_F(GifTest, TakesBitmapsOfItsOwnSizeAndKind) {
   BBitmap bitmap(BRect(0, 0, 4, 2), B_RGB32);
   for (int i = 0; i < 15; ++i) SetPixel32(bitmap, i % 5, i / 5, 0xff000000u | Color(i * 17));
-  GifAnimation gif(5, 3, 4);
+  GifAnimationQF gif(5, 3, 4);
   std::string error;
   ASSERT_TRUE(gif.AddFrame(bitmap, &error)) << error;
   BBitmap wide(BRect(0, 0, 5, 2), B_RGB32);
@@ -168,7 +168,7 @@ TEST_F(GifTest, ManyColorsComeCloseAndStandStill) {
       for (int x = 10 + 12 * f; x < 26 + 12 * f; ++x) frame[y * kWidth + x] = 0xff2010;
     frames.push_back(frame);
   }
-  GifAnimation gif(kWidth, kHeight, 3);
+  GifAnimationQF gif(kWidth, kHeight, 3);
   AddFrames(gif, kWidth, frames);
   std::string error;
   const std::string path = Path("many.gif");
@@ -208,7 +208,7 @@ TEST_F(GifTest, FramesStoreOnlyWhatChanged) {
                                                   {0, 0, 1, 1},   {9, 4, 8, 6},  {39, 29, 1, 1}};
   for (const int colors : {16, 256}) {
     SCOPED_TRACE(colors);
-    GifAnimation gif(kWidth, kHeight, 2);
+    GifAnimationQF gif(kWidth, kHeight, 2);
     AddFrames(gif, kWidth, PatternFrames(kWidth, kHeight, colors));
     std::string error;
     const std::string path = Path("changes.gif");
@@ -224,7 +224,7 @@ TEST_F(GifTest, FramesStoreOnlyWhatChanged) {
 TEST_F(GifTest, FramesPastTheMemoryLimitAreRefused) {
   const std::vector<Frame> frames = PatternFrames(40, 30, 16);
   // The first frame and the second's change (11 x 6), and not the third's.
-  GifAnimation gif(40, 30, 2, (40 * 30 + 11 * 6 + 12 * 6 - 1) * sizeof(uint32_t));
+  GifAnimationQF gif(40, 30, 2, (40 * 30 + 11 * 6 + 12 * 6 - 1) * sizeof(uint32_t));
   std::string error;
   ASSERT_TRUE(gif.AddFrame(frames[0].data(), 40, &error)) << error;
   ASSERT_TRUE(gif.AddFrame(frames[1].data(), 40, &error)) << error;
@@ -254,10 +254,10 @@ TEST_F(GifTest, FailuresSayWhy) {
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GifAnimation gif(c.width, 3, 1);
+    GifAnimationQF gif(c.width, 3, 1);
     AddFrames(gif, c.width, std::vector<Frame>(c.frames, Frame(c.width * 3, 0x123456)));
     std::string error;
-    const std::string path = c.path[0] == '/' ? c.path : (folder / c.path).string();
+    const std::string path = c.path[0] == '/' ? c.path : (folder_ / c.path).string();
     if (c.interrupt) io::RequestInterrupt();
     EXPECT_FALSE(gif.Write(path, &error));
     io::ClearInterrupt();
@@ -270,7 +270,7 @@ TEST_F(GifTest, SizesAGifCannotHoldAreRefused) {
   const int sizes[][2] = {{0, 10}, {10, 0}, {-3, 4}, {65536, 1}};
   const uint32_t pixel = 0;
   for (const auto& size : sizes) {
-    GifAnimation gif(size[0], size[1], 1);
+    GifAnimationQF gif(size[0], size[1], 1);
     std::string error;
     EXPECT_FALSE(gif.AddFrame(&pixel, 65536, &error)) << size[0] << " x " << size[1];
     EXPECT_EQ(error, "a GIF cannot be " + std::to_string(size[0]) + " x " + std::to_string(size[1]) +
@@ -288,7 +288,7 @@ std::string Contents(const fs::path& path) {
 // A write that fails midway (the file-size limit, as a full disk would)
 // gives the system's reason and keeps the file it would have replaced.
 TEST_F(GifTest, WriteThatFailsMidwayKeepsTheOldFile) {
-  const fs::path target = folder / "old.gif";
+  const fs::path target = folder_ / "old.gif";
   std::ofstream(target) << "old contents";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -299,7 +299,7 @@ TEST_F(GifTest, WriteThatFailsMidwayKeepsTheOldFile) {
     // Noise of 64 colours, which fit a palette (libimagequant runs threads,
     // which a forked child has not got): some 30 KB of file.
     constexpr int kSide = 200;
-    GifAnimation gif(kSide, kSide, 1);
+    GifAnimationQF gif(kSide, kSide, 1);
     Frame noise(kSide * kSide);
     uint32_t state = 1;
     for (uint32_t& pixel : noise) pixel = (state = state * 1103515245u + 12345u) >> 8 & 0x030303;
@@ -339,7 +339,7 @@ TEST_F(GifTest, RunningOutOfMemoryIsAMessage) {
       if (line.rfind("VmSize:", 0) == 0) kib = std::atol(line.c_str() + 7);
     const rlimit limit{static_cast<rlim_t>(kib + 8192) * 1024, static_cast<rlim_t>(kib + 8192) * 1024};
     setrlimit(RLIMIT_AS, &limit);
-    GifAnimation gif(kSide, kSide, 1);
+    GifAnimationQF gif(kSide, kSide, 1);
     std::string error;
     const bool added = gif.AddFrame(frame.data(), kSide, &error);
     _exit(!added && error == "out of memory for the frames" && gif.FrameCount() == 0 ? 0 : 1);

@@ -54,16 +54,16 @@ std::string Contents(const std::string& path) {
 class SpriteSheetTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_sheet_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_sheet_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 // Frame f's pixel i, distinct for every frame and pixel.
@@ -152,8 +152,8 @@ TEST_F(SpriteSheetTest, FramesFillTheirCells) {
 // The JSON names the image by its path from its own folder, and its
 // frames by the image's name.
 TEST_F(SpriteSheetTest, TheJsonFindsTheImage) {
-  fs::create_directories(folder / "images");
-  fs::create_directories(folder / "lists");
+  fs::create_directories(folder_ / "images");
+  fs::create_directories(folder_ / "lists");
   SpriteSheetQF sheet(2, 2, 12, 1, {10, 1});
   std::string error;
   const Frame pixels(4, 0x102030);
@@ -176,7 +176,7 @@ struct FailureCase {
 // A sheet whose PNG or JSON cannot be written writes neither, and says
 // which and why.
 TEST_F(SpriteSheetTest, BothFilesOrNeither) {
-  fs::create_directories(folder / "a folder.json");
+  fs::create_directories(folder_ / "a folder.json");
   const FailureCase cases[] = {
       {"the PNG's folder is missing", "/nonexistent-folder/s.png", "s.json",
        "/nonexistent-folder/s.png: the folder /nonexistent-folder does not exist"},
@@ -193,7 +193,7 @@ TEST_F(SpriteSheetTest, BothFilesOrNeither) {
     const std::string png = c.png[0] == '/' || c.png == "-" ? c.png : Path(c.png);
     const std::string json = Path(c.json);
     EXPECT_FALSE(sheet.Write(png, json, &error));
-    EXPECT_EQ(error, c.png[0] == '/' || c.png == "-" ? c.error : folder.string() + "/" + c.error);
+    EXPECT_EQ(error, c.png[0] == '/' || c.png == "-" ? c.error : folder_.string() + "/" + c.error);
     EXPECT_EQ(Entries(), 1u);  // the folder alone
   }
 }

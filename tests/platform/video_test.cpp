@@ -36,16 +36,16 @@ constexpr int kBlockTolerance = 12;
 class VideoTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_video_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_video_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
   size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 // The colour of frame f: a few flat colours in turn, each unlike the last.

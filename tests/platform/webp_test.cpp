@@ -25,16 +25,16 @@ using webp_reader::Frame;
 class WebpTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qf_webp_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    folder_ = fs::temp_directory_path() / ("qf_webp_" + std::to_string(getpid()));
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(folder); }
-  std::string Path(const char* name) const { return (folder / name).string(); }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
   size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
   }
 
-  fs::path folder;
+  fs::path folder_;
 };
 
 // Frames with their masks, and what a player must show of them.
@@ -231,7 +231,7 @@ TEST_F(WebpTest, FailuresSayWhy) {
   ASSERT_TRUE(webp.AddFrame(pixels.data(), 3, nullptr, &error)) << error;
   EXPECT_FALSE(webp.Write("/nonexistent-folder/out.webp", &error));
   EXPECT_EQ(error, "the folder /nonexistent-folder does not exist");
-  EXPECT_FALSE(webp.Write(folder.string(), &error));
+  EXPECT_FALSE(webp.Write(folder_.string(), &error));
   EXPECT_EQ(error, "is a folder, not a regular file");
   EXPECT_EQ(Entries(), 0u);
   EXPECT_FALSE(webp.AddFrame(pixels.data(), 3, nullptr, &error));

@@ -161,8 +161,8 @@ TEST(Stress, FastTexelPathMatchesClampedPath) {
     ASSERT_TRUE(TexelsInside(fast.triangle, fast.texture));
     fast.renderer.RenderTriangleText(&fast.triangle);
     const SurfaceQF surface = clamped.renderer.Surface();
-    const ClampedTexels texels{clamped.texture.pixels, clamped.texture.pixelCount};
-    WalkEdges(clamped.triangle, 95, [&](Coord y, const WalkSide& backward, const WalkSide& forward) {
+    const ClampedTexelsQF texels{clamped.texture.pixels, clamped.texture.pixelCount};
+    WalkEdges(clamped.triangle, 95, [&](Coord y, const WalkSideQF& backward, const WalkSideQF& forward) {
       TextureRow(surface, clamped.triangle.clip, clamped.texture.width, texels, y, backward, forward);
     });
     ASSERT_EQ(std::memcmp(fast.bitmap.Bits(), clamped.bitmap.Bits(), 96 * 96), 0) << "round " << round;

@@ -48,7 +48,7 @@ extern "C" int WriteToOutput(GifFileType* gif, const GifByteType* data, int leng
 // entries that holds the transparent index too. The unused entries repeat
 // the first, so that the nearest colour in the whole map, the lower index
 // on a tie, is still the pixel's own.
-ColorMapObject* MakeColorMap(const GifPalette& palette) {
+ColorMapObject* MakeColorMap(const GifPaletteQF& palette) {
   const int entries = std::max(static_cast<int>(palette.colors.size()), palette.transparent + 1);
   int size = 2;
   while (size < entries) size *= 2;
@@ -92,14 +92,14 @@ constexpr int64_t kShortestDelay = 2;  // players show 0 and 1 as 10
 constexpr int64_t kLongestDelay = 65535;
 constexpr size_t kMaxPaletteColors = 256;
 
-GifAnimation::GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes)
+GifAnimationQF::GifAnimationQF(int width, int height, int delayCentiseconds, size_t maxHeldBytes)
     : width_(width),
       height_(height),
       delay_(std::clamp(delayCentiseconds, 0, 65535)),
       withOptions_(false),
       maxHeldBytes_(maxHeldBytes) {}
 
-GifAnimation::GifAnimation(int width, int height, GifOptions options, size_t maxHeldBytes)
+GifAnimationQF::GifAnimationQF(int width, int height, GifOptionsQF options, size_t maxHeldBytes)
     : width_(width),
       height_(height),
       delay_(0),
@@ -107,7 +107,7 @@ GifAnimation::GifAnimation(int width, int height, GifOptions options, size_t max
       options_(std::move(options)),
       maxHeldBytes_(maxHeldBytes) {}
 
-bool GifAnimation::CheckOptions(const GifOptions& options, std::string* error) {
+bool GifAnimationQF::CheckOptions(const GifOptionsQF& options, std::string* error) {
   const FrameRateQF& rate = options.rate;
   if (!rate.IsValid()) {
     *error =
@@ -129,16 +129,16 @@ bool GifAnimation::CheckOptions(const GifOptions& options, std::string* error) {
   return true;
 }
 
-int GifAnimation::Delay(size_t frame) const {
+int GifAnimationQF::Delay(size_t frame) const {
   if (!withOptions_) return delay_;
   return static_cast<int>(options_.rate.Duration(static_cast<int64_t>(frame), kCentiseconds));
 }
 
-bool GifAnimation::AddFrame(const BBitmap& bitmap, std::string* error) {
+bool GifAnimationQF::AddFrame(const BBitmap& bitmap, std::string* error) {
   return AddFrame(bitmap, nullptr, error);
 }
 
-bool GifAnimation::AddFrame(const BBitmap& bitmap, const uint8_t* transparent, std::string* error) {
+bool GifAnimationQF::AddFrame(const BBitmap& bitmap, const uint8_t* transparent, std::string* error) {
   if (bitmap.ColorSpace() != B_RGB32 || bitmap.PixelWidth() != width_ || bitmap.PixelHeight() != height_) {
     *error =
         "the frame is not a " + std::to_string(width_) + " x " + std::to_string(height_) + " 32-bit bitmap";
@@ -148,12 +148,12 @@ bool GifAnimation::AddFrame(const BBitmap& bitmap, const uint8_t* transparent, s
                   static_cast<size_t>(bitmap.BytesPerRow()) / sizeof(uint32_t), transparent, error);
 }
 
-bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::string* error) {
+bool GifAnimationQF::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, std::string* error) {
   return AddFrame(xrgbPixels, rowPixels, nullptr, error);
 }
 
-bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, const uint8_t* transparent,
-                            std::string* error) {
+bool GifAnimationQF::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, const uint8_t* transparent,
+                              std::string* error) {
   if (width_ < 1 || height_ < 1 || width_ > kMaxSide || height_ > kMaxSide) {
     *error = "a GIF cannot be " + std::to_string(width_) + " x " + std::to_string(height_) +
              " pixels: each side is 1 to " + std::to_string(kMaxSide);
@@ -190,7 +190,7 @@ bool GifAnimation::AddFrame(const uint32_t* xrgbPixels, size_t rowPixels, const 
 
 // Holds the frame's change from the one before; keep is the bits of a word
 // that count.
-bool GifAnimation::Hold(const uint32_t* words, size_t rowPixels, uint32_t keep, std::string* error) {
+bool GifAnimationQF::Hold(const uint32_t* words, size_t rowPixels, uint32_t keep, std::string* error) {
   const size_t width = static_cast<size_t>(width_);
   Change change;
   if (changes_.empty()) {
@@ -250,7 +250,7 @@ bool GifAnimation::Hold(const uint32_t* words, size_t rowPixels, uint32_t keep, 
   return true;
 }
 
-bool GifAnimation::Write(const std::string& path, std::string* error) const {
+bool GifAnimationQF::Write(const std::string& path, std::string* error) const {
   try {
     return WriteFrames(path, error);
   } catch (const std::bad_alloc&) {
@@ -262,7 +262,7 @@ bool GifAnimation::Write(const std::string& path, std::string* error) const {
 // The colours every frame shows, counted: they are all in the held pixels,
 // since a pixel of a frame is either in its change or as in the frame
 // before.
-ColorTableQF GifAnimation::CountColors() const {
+ColorTableQF GifAnimationQF::CountColors() const {
   ColorTableQF table;
   for (size_t i = 0; i < held_.size();) {
     size_t run = i + 1;
@@ -287,7 +287,7 @@ class GifStreamQF {
 
   // Opens the temporary file and writes the header: the screen with the
   // palette, and the loop.
-  bool Open(const std::string& path, int32_t width, int32_t height, const GifPalette& palette,
+  bool Open(const std::string& path, int32_t width, int32_t height, const GifPaletteQF& palette,
             std::string* error) {
     if (!out_.file.Open(path)) {
       *error = out_.file.Error();
@@ -344,8 +344,8 @@ class GifStreamQF {
 
 }  // namespace
 
-GifAnimation::Box GifAnimation::DifferingBox(const uint8_t* now, size_t nowStride, const uint8_t* shown,
-                                             size_t shownStride, int32_t width, int32_t height) {
+GifAnimationQF::Box GifAnimationQF::DifferingBox(const uint8_t* now, size_t nowStride, const uint8_t* shown,
+                                                 size_t shownStride, int32_t width, int32_t height) {
   int32_t first = width;
   int32_t last = -1;
   int32_t firstRow = -1;
@@ -365,7 +365,7 @@ GifAnimation::Box GifAnimation::DifferingBox(const uint8_t* now, size_t nowStrid
   return {first, firstRow, last - first + 1, lastRow - firstRow + 1};
 }
 
-GifAnimation::Box GifAnimation::Union(const Box& a, const Box& b) {
+GifAnimationQF::Box GifAnimationQF::Union(const Box& a, const Box& b) {
   if (a.width == 0) return b;
   if (b.width == 0) return a;
   const int32_t left = std::min(a.left, b.left);
@@ -374,14 +374,14 @@ GifAnimation::Box GifAnimation::Union(const Box& a, const Box& b) {
           std::max(a.top + a.height, b.top + b.height) - top};
 }
 
-bool GifAnimation::WriteFrames(const std::string& path, std::string* error) const {
+bool GifAnimationQF::WriteFrames(const std::string& path, std::string* error) const {
   if (changes_.empty()) {
     *error = "no frames to write";
     return false;
   }
   ColorTableQF table = CountColors();
-  GifPalette palette;
-  GifPaletteNeeds needs;
+  GifPaletteQF palette;
+  GifPaletteNeedsQF needs;
   needs.fixed = withOptions_ && !options_.palette.empty() ? &options_.palette : nullptr;
   needs.transparent = transparent_;
   if (!BuildGifPalette(table, needs, &palette, error)) return false;
@@ -414,8 +414,8 @@ bool GifAnimation::WriteFrames(const std::string& path, std::string* error) cons
   return stream.Close(interrupted, error);
 }
 
-bool GifAnimation::PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
-                            const GifPalette& palette, FrameBuffers& buffers) const {
+bool GifAnimationQF::PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
+                              const GifPaletteQF& palette, FrameBuffers& buffers) const {
   std::vector<uint8_t>& canvas = buffers.canvas;
   std::vector<uint8_t>& indices = buffers.indices;
   std::vector<GifPixelType>& line = buffers.line;
@@ -466,8 +466,8 @@ bool GifAnimation::PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& 
 // the frame before it is disposed of instead, its box cleared once it has
 // been shown, and the frame after draws again whatever of that box it
 // shows.
-bool GifAnimation::PutClearableFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
-                                     const GifPalette& palette, FrameBuffers& buffers) const {
+bool GifAnimationQF::PutClearableFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
+                                       const GifPaletteQF& palette, FrameBuffers& buffers) const {
   const auto clear = static_cast<uint8_t>(palette.transparent);
   const size_t width = static_cast<size_t>(width_);
   std::vector<uint8_t>& whole = buffers.frame;

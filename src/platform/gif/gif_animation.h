@@ -14,7 +14,7 @@ class BBitmap;
 struct GifFileType;
 
 // What a GIF maker may choose besides the frames.
-struct GifOptions {
+struct GifOptionsQF {
   // How fast the frames follow each other, from one in 655.35 seconds (a
   // delay's 16 bits of centiseconds) to 50 a second (players show shorter
   // delays as 10 centiseconds). Each delay is whole centiseconds by the rule
@@ -61,20 +61,20 @@ struct GifOptions {
 // shows. Every other frame is drawn over the one before, as without
 // transparency. A GIF without transparent pixels and without options is
 // the same file, byte for byte, whichever way it was made.
-class GifAnimation {
+class GifAnimationQF {
  public:
   static constexpr size_t kMaxHeldBytes = size_t{512} << 20;
   static constexpr int kMaxSide = 65535;  // the format's 16-bit sizes
 
   // delayCentiseconds: how long each frame shows, 0 to 65535 (players show
   // 0 and 1 as 10). maxHeldBytes: what AddFrame may hold.
-  GifAnimation(int width, int height, int delayCentiseconds, size_t maxHeldBytes = kMaxHeldBytes);
+  GifAnimationQF(int width, int height, int delayCentiseconds, size_t maxHeldBytes = kMaxHeldBytes);
   // With the options of a GIF maker; the first AddFrame refuses options
   // that CheckOptions refuses.
-  GifAnimation(int width, int height, GifOptions options, size_t maxHeldBytes = kMaxHeldBytes);
+  GifAnimationQF(int width, int height, GifOptionsQF options, size_t maxHeldBytes = kMaxHeldBytes);
 
   // False with the reason in *error when a GIF cannot be made so.
-  static bool CheckOptions(const GifOptions& options, std::string* error);
+  static bool CheckOptions(const GifOptionsQF& options, std::string* error);
 
   // Adds a frame of width x height pixels, rows rowPixels words apart. False
   // with the reason in *error when the size is not one a GIF can hold, the
@@ -135,10 +135,10 @@ class GifAnimation {
   // then each frame.
   bool WriteFrames(const std::string& path, std::string* error) const;
   ColorTableQF CountColors() const;
-  bool PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table, const GifPalette& palette,
+  bool PutFrame(GifFileType* gif, size_t frame, const ColorTableQF& table, const GifPaletteQF& palette,
                 FrameBuffers& buffers) const;
-  bool PutClearableFrame(GifFileType* gif, size_t frame, const ColorTableQF& table, const GifPalette& palette,
-                         FrameBuffers& buffers) const;
+  bool PutClearableFrame(GifFileType* gif, size_t frame, const ColorTableQF& table,
+                         const GifPaletteQF& palette, FrameBuffers& buffers) const;
 
   // The rectangle of a frame that differs from the frame before (the whole
   // first frame), and where its pixels start in held_. Empty when nothing
@@ -155,7 +155,7 @@ class GifAnimation {
   int32_t height_;
   int32_t delay_;
   bool withOptions_;
-  GifOptions options_;        // with their rate in place of delay_
+  GifOptionsQF options_;      // with their rate in place of delay_
   bool transparent_ = false;  // some pixel held is transparent
   size_t maxHeldBytes_;
   std::vector<uint32_t> masked_;    // a frame with its transparency, while it is added

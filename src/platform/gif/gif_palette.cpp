@@ -166,8 +166,8 @@ uint8_t NearestColorQF::Index(uint32_t color) const {
   return static_cast<uint8_t>(best == 256 ? 0 : best);
 }
 
-bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* error) {
-  return BuildGifPalette(table, GifPaletteNeeds{}, palette, error);
+bool BuildGifPalette(ColorTableQF& table, GifPaletteQF* palette, std::string* error) {
+  return BuildGifPalette(table, GifPaletteNeedsQF{}, palette, error);
 }
 
 namespace {
@@ -175,7 +175,7 @@ namespace {
 constexpr size_t kMaxColors = 256;
 
 bool TakeFixedPalette(ColorTableQF& table, const std::vector<uint32_t>& fixed, bool transparent,
-                      GifPalette* palette, std::string* error) {
+                      GifPaletteQF* palette, std::string* error) {
   palette->colors = fixed;
   const NearestColorQF nearest(fixed);
   std::vector<bool> used(kMaxColors, false);
@@ -203,7 +203,7 @@ bool TakeFixedPalette(ColorTableQF& table, const std::vector<uint32_t>& fixed, b
 
 }  // namespace
 
-bool BuildGifPalette(ColorTableQF& table, const GifPaletteNeeds& needs, GifPalette* palette,
+bool BuildGifPalette(ColorTableQF& table, const GifPaletteNeedsQF& needs, GifPaletteQF* palette,
                      std::string* error) {
   palette->colors.clear();
   if (needs.fixed != nullptr) return TakeFixedPalette(table, *needs.fixed, needs.transparent, palette, error);

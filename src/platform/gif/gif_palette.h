@@ -8,14 +8,14 @@
 #include "platform/gif/color_table.h"
 
 // The one colour table of an animation.
-struct GifPalette {
+struct GifPaletteQF {
   std::vector<uint32_t> colors;  // 0xRRGGBB, at most 256
   int transparent = -1;          // an index that no colour maps to, or -1 when all 256 are used
   bool exact = false;            // every colour counted is in the palette
 };
 
 // What a palette must be besides a home for the colours counted.
-struct GifPaletteNeeds {
+struct GifPaletteNeedsQF {
   // The caller's colours, 1 to 256, kept in their order; null when the
   // palette is chosen from the colours counted.
   const std::vector<uint32_t>* fixed = nullptr;
@@ -30,7 +30,7 @@ struct GifPaletteNeeds {
 // colour's value in table becomes its palette index: its own, or the
 // nearest by squared RGB distance (the lower index on a tie). False with
 // the reason in *error when the quantiser fails.
-bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* error);
+bool BuildGifPalette(ColorTableQF& table, GifPaletteQF* palette, std::string* error);
 
 // The same with needs: when pixels are transparent, the colours are taken
 // exactly only up to 255 (one index is theirs), and the palette has at
@@ -39,7 +39,7 @@ bool BuildGifPalette(ColorTableQF& table, GifPalette* palette, std::string* erro
 // index is the one past its colours, or, with all 256 given, the first
 // that no colour maps to. False with the reason in *error when pixels are
 // transparent and a fixed palette of 256 leaves no index for them.
-bool BuildGifPalette(ColorTableQF& table, const GifPaletteNeeds& needs, GifPalette* palette,
+bool BuildGifPalette(ColorTableQF& table, const GifPaletteNeedsQF& needs, GifPaletteQF* palette,
                      std::string* error);
 
 // The index of the palette colour nearest to colour by squared RGB

@@ -5,17 +5,17 @@
 
 #include "kit/window.h"
 
-void HeadlessDisplay::RequestPresent(BWindow* window) {
+void HeadlessDisplayQF::RequestPresent(BWindow* window) {
   window->FramePresented(window->RequestedFrames());
 }
 
-void HeadlessDisplay::Pump(BApplication*, bigtime_t timeout) {
+void HeadlessDisplayQF::Pump(BApplication*, bigtime_t timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
   woken_.wait_for(lock, std::chrono::microseconds(timeout), [this] { return wake_; });
   wake_ = false;
 }
 
-void HeadlessDisplay::Wake() {
+void HeadlessDisplayQF::Wake() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     wake_ = true;
@@ -24,5 +24,5 @@ void HeadlessDisplay::Wake() {
 }
 
 std::unique_ptr<PlatformDisplay> CreateDefaultDisplay() {
-  return std::make_unique<HeadlessDisplay>();
+  return std::make_unique<HeadlessDisplayQF>();
 }

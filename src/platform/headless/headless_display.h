@@ -9,7 +9,7 @@
 // The display of a machine without one. Windows have their screens (tests and
 // `qf render` read them) but nothing shows them, and a frame counts as shown
 // the moment it is asked for: drawing is not paced.
-class HeadlessDisplay : public PlatformDisplay {
+class HeadlessDisplayQF : public PlatformDisplay {
  public:
   const char* InitError() const override { return nullptr; }
   void OpenWindow(BWindow*) override {}

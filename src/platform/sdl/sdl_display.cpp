@@ -54,7 +54,7 @@ struct Port {
   void* pixels = nullptr;      // the surface's memory when last written
   SDL_Rect shown{0, 0, 0, 0};  // where the screen was last written, in surface pixels
   int scale = 1;               // of the last writing
-  TextOverlay overlay;
+  TextOverlayQF overlay;
   bool dropping = false;   // between the start and the end of a drop
   bool dropTaken = false;  // the drop's first file is on its way
   // One row of the screen with the overlay over it, and one in the

@@ -26,7 +26,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-void TextOverlay::Layout(const std::string& text, int32_t width, int32_t height) {
+void TextOverlayQF::Layout(const std::string& text, int32_t width, int32_t height) {
   panel_ = PixelRect();
   ink_.clear();
   const std::vector<std::string> lines = Lines(text);
@@ -61,7 +61,7 @@ void TextOverlay::Layout(const std::string& text, int32_t width, int32_t height)
   }
 }
 
-void TextOverlay::Apply(int32_t y, int32_t left, uint32_t* row, int32_t count) const {
+void TextOverlayQF::Apply(int32_t y, int32_t left, uint32_t* row, int32_t count) const {
   if (Empty() || y < panel_.top || y > panel_.bottom) return;
   const int32_t from = std::max(left, panel_.left);
   const int32_t to = std::min(left + count - 1, panel_.right);

@@ -12,7 +12,7 @@
 // laid out once, in the screen's pixels, and laid over each row of the
 // screen on its way to the desktop, so that it scales with the picture and
 // never touches the screen itself.
-class TextOverlay {
+class TextOverlayQF {
  public:
   // Lays text out over a screen of width x height pixels; empty text shows
   // nothing. Lines that do not fit are cut at the screen's edges.
