@@ -17,14 +17,6 @@
 #include "view/palette.h"
 #include "view/view_values.h"
 
-namespace {
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 CLI::Validator WholeNumber(long long low, long long high) {
   return {[low, high](const std::string& text) -> std::string {
@@ -210,7 +202,6 @@ bool MakeViewSettings(const ViewOptionsQF& options, const std::string& program, 
     s.background.clear();
     view.fit = true;
     view.chooseTurning = true;
-    s.title = std::string(s.title) + " - " + BaseName(options.scene);
   } else {
     view.scene = options.sceneFile.empty() ? DemoFile(startup::kSceneFile) : options.sceneFile;
     s.background = DemoFile(startup::kBackgroundFile);
