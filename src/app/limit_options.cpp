@@ -84,6 +84,7 @@ void AddThreadOption(CLI::App& app, int& threads) {
                  "Threads that make a frame, at most (default 0: one for each core, up to 64). Each\n"
                  "stage uses only as many as its work pays for, so a small scene is made on one; the\n"
                  "bytes are the same for any count.")
+      ->option_text("N")
       ->check(CountIn(0, 64));
 }
 
