@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
 
+#include "app/demo_files.h"
 #include "app/help_format.h"
 #include "command.h"
 #include "io/interrupt.h"
@@ -51,6 +53,10 @@ int Run(int argc, char** argv) {
   UseWrappedHelp(qf);
   bool version = false;
   qf.add_flag("--version", version, "Print the version and exit");
+  bool dataDir = false;
+  qf.add_flag("--data-dir", dataDir,
+              "Print the folder of the demo and the page (share/quillfen where qf is installed) and "
+              "exit");
   std::vector<Command> commands;
   AddBenchCommand(qf, commands);
   AddCheckCommand(qf, commands);
@@ -127,6 +133,17 @@ int Run(int argc, char** argv) {
   }
   if (version) {
     std::cout << "qf " << QF_VERSION << '\n';
+    return delivered(0, "qf");
+  }
+  if (dataDir) {
+    const std::string folder = DemoFolder();
+    if (folder.empty()) {
+      std::cerr << "qf: no data folder holds the demo (looked beside qf and in $QUILLFEN_DATA_DIR)\n";
+      return 2;
+    }
+    std::error_code error;
+    const std::filesystem::path whole = std::filesystem::canonical(folder, error);
+    std::cout << (error ? folder : whole.string()) << '\n';
     return delivered(0, "qf");
   }
   for (const Command& command : commands) {

@@ -126,8 +126,7 @@ constexpr Case kCases[] = {
      "quillfen: --spin: \"1,,1\" is not three whole degrees AX,AY,AZ in -359..359"},
     {"ColourTooShort", "quillfen", "--background-color '#12345'", 2,
      "quillfen: --background-color: \"#12345\" is not #rrggbb or a colour's name"},
-    {"ThreadsNegative", "quillfen", "--threads -1", 2,
-     "quillfen: --threads: \"-1\" is not a whole number"},
+    {"ThreadsNegative", "quillfen", "--threads -1", 2, "quillfen: --threads: \"-1\" is not a whole number"},
     {"TextureSizeNotANumber", "quillfen", "--max-texture-size x", 2,
      "quillfen: --max-texture-size: \"x\" is not a whole number"},
     {"BudgetUnknownUnit", "quillfen", "--texel-budget 12XB", 2,
@@ -197,3 +196,24 @@ TEST(StandardOutput, AFullDiskIsNoSuccess) {
 }
 
 }  // namespace
+
+// qf --data-dir names the folder the demo is read from: the one beside the
+// program, or $QUILLFEN_DATA_DIR when that holds the demo.
+TEST(DataDir, NamesTheFolderTheDemoIsReadFrom) {
+  const QfRun found = RunQf("--data-dir");
+  ASSERT_EQ(found.status, 0) << found.err;
+  ASSERT_FALSE(found.out.empty());
+  const std::string folder = found.out.substr(0, found.out.size() - 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/circumvent.qfa")) << folder;
+
+  const std::filesystem::path copy =
+      std::filesystem::temp_directory_path() / ("qf_data_" + std::to_string(getpid()));
+  std::filesystem::create_directories(copy);
+  std::filesystem::copy_file(folder + "/circumvent.qfa", copy / "circumvent.qfa");
+  const QfRun named = RunShell("QUILLFEN_DATA_DIR='" + copy.string() + "' '" + QF_BINARY + "' --data-dir");
+  EXPECT_EQ(named.out, std::filesystem::canonical(copy).string() + "\n");
+  const QfRun elsewhere =
+      RunShell(std::string("QUILLFEN_DATA_DIR=/nonexistent '") + QF_BINARY + "' --data-dir");
+  EXPECT_EQ(elsewhere.out, found.out);
+  std::filesystem::remove_all(copy);
+}
