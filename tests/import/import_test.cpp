@@ -416,7 +416,7 @@ TEST(ImportDrops, PointsLinesAndDegenerateFacesAreCounted) {
   const QfRun run = Import(folder, "mixed.obj");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(
-      run.err.find("2 triangles; dropped 3 (1 points, 1 lines, 0 non-finite, 0 bad indices, 1 degenerate)"),
+      run.err.find("2 triangles; dropped 3 primitives: 1 point, 1 line, 1 face of no area; no textures"),
       std::string::npos)
       << run.err;
 }
@@ -466,8 +466,7 @@ TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
       {"a short STL", "short.stl", "", ""},
       {"no faces", "empty.obj", "", "nothing to draw: no faces"},
       {"only a degenerate face", "flat.stl", "",
-       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
-       "degenerate)"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
   };
   for (const Case& c : cases) {
     const QfRun run = Import(folder, c.file, c.options);
@@ -478,7 +477,7 @@ TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
     EXPECT_FALSE(fs::exists(folder / "scene.qfa")) << c.name;
   }
-  EXPECT_EQ(RunQf("import --up x " + Quote(folder / "big.stl")).status, 2);
+  EXPECT_EQ(RunQf("import --up w " + Quote(folder / "big.stl")).status, 2);
   EXPECT_EQ(RunQf("import --help").status, 0);
   const QfRun formats = RunQf("import --list-formats");
   EXPECT_EQ(formats.status, 0);
@@ -525,18 +524,19 @@ TEST(ImportMalformed, BrokenFacesAreDroppedAndCountedBeforeAnyStep) {
       {"faces of a vertex with no position",
        "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 2\n" + faceList +
            "3\n3 0 0 0\n3 0 1 2\n",
-       2, "nothing to draw: no faces (2 primitives dropped"},
+       2,
+       "nothing to draw: no faces (dropped 2 primitives: 1 face naming a vertex the model lacks, 1 face of "
+       "no area)"},
       {"a face of no corners", header3 + "element face 1\n" + faceList + triangle + "0\n", 2,
-       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
-       "degenerate)"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
       {"a declared face missing", header3 + "element face 1\n" + faceList + triangle, 2,
-       "nothing to draw: no faces (1 primitives dropped"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
       {"a good face beside bad ones",
        header3 + "element face 4\n" + faceList + triangle + "3 0 1 2\n0\n4 0 1 2 9\n3 -1 0 1\n", 0,
-       "1 triangles; dropped 3 (0 points, 0 lines, 0 non-finite, 2 bad indices, 1 degenerate)"},
+       "1 triangle; dropped 3 primitives: 2 faces naming vertices the model lacks, 1 face of no area;"},
       {"binary: a negative and a huge corner",
        BinaryPly(3, 3, xyz, BinaryFace({0, 1, 2}) + BinaryFace({0, -2, 1}) + BinaryFace({0, 1, INT32_MAX})),
-       0, "1 triangles; dropped 2 (0 points, 0 lines, 0 non-finite, 2 bad indices, 0 degenerate)"},
+       0, "1 triangle; dropped 2 primitives: 2 faces naming vertices the model lacks;"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -620,7 +620,7 @@ TEST(ImportDrops, InfiniteAndNanCornersAreCountedAsNonFinite) {
     const QfRun run = Import(folder, "n.obj", "--force");
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_NE(
-        run.err.find("1 triangles; dropped 1 (0 points, 0 lines, 1 non-finite, 0 bad indices, 0 degenerate)"),
+        run.err.find("1 triangle; dropped 1 primitive: 1 face at an infinite or NaN position; no textures"),
         std::string::npos)
         << c.name << ": " << run.err;
   }
