@@ -336,8 +336,13 @@ void Summarise(const ImportOptions& options, const ImportPlan& plan, const model
   if (counts.texturesFound > 0)
     s << "; " << Count(counts.texturesFound, "texture", "textures") << " found by a fallback (said above)";
   if (scene.clampedRepeats > 0) {
-    s << "; " << Count(scene.clampedRepeats, "textured face spans", "textured faces span")
-      << " more than one repeat of its texture and shows it once, clamped at the edge";
+    s << "; "
+      << (scene.clampedRepeats == 1
+              ? "1 textured face spans more than one repeat of its texture: it shows the texture once, "
+                "clamped"
+              : std::to_string(scene.clampedRepeats) +
+                    " textured faces span more than one repeat of their texture: each shows it once, clamped")
+      << " at its edges";
   }
   s << "; " << Count(scene.colorsUsed, "colour", "colours") << "; " << scene.unitsPerModelUnit
     << " units per model unit";

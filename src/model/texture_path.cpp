@@ -11,10 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The path made absolute, every link in the part that exists followed.
 fs::path Resolved(const fs::path& path) {
   std::error_code ec;
-  fs::path resolved = fs::weakly_canonical(path.empty() ? fs::path(".") : path, ec);
-  return ec ? fs::absolute(path, ec).lexically_normal() : resolved;
+  const fs::path absolute = fs::absolute(path.empty() ? fs::path(".") : path, ec).lexically_normal();
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  return ec ? absolute : resolved;
 }
 
 bool IsFile(const fs::path& path) {

@@ -312,8 +312,12 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
     mesh.tintTextures = mesh.linearColors;
     const aiScene* scene = Parse(importer, path, &report.drops);
     report.inputs = files->FilesRead();
-    for (const ModelFiles::Refusal& refusal : files->Refusals())
-      report.notes.push_back(refusal.name + " not read: " + refusal.why);
+    // Refused files are notes of a scene read; of a scene not read, the
+    // first is the reason given.
+    if (scene != nullptr) {
+      for (const ModelFiles::Refusal& refusal : files->Refusals())
+        report.notes.push_back(refusal.name + " not read: " + refusal.why);
+    }
     if (io::InterruptRequested()) {
       result->error = "interrupted";
       return;
