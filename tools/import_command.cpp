@@ -207,18 +207,8 @@ bool ReadInput(const ImportOptions& options, model::Mesh* mesh, ModelReadReport*
   read.messagePrefix = "qf import: " + options.model + ": ";
   std::string error;
   const bool ok = ReadModel(options.model, read, mesh, report, &error);
-  if (ok || !report->abandoned) {
-    for (const std::string& note : report->notes) Say(options.model + ": " + note);
-  }
-  if (!ok) {
-    Say(options.model + ": " + error);
-    if (report->abandoned) {
-      // The library still parses on its own thread: nothing is written yet,
-      // and nothing may run after it.
-      std::fflush(stderr);
-      std::_Exit(2);
-    }
-  }
+  for (const std::string& note : report->notes) Say(options.model + ": " + note);
+  if (!ok) Say(options.model + ": " + error);
   return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -48,22 +49,20 @@ class Decoder {
   }
 
   // An embedded texture: compressed bytes (PNG, JPEG, TGA...) or raw texels.
-  bool Embedded(const aiTexture& texture, model::Image* image, std::string* why) {
-    if (texture.mHeight == 0) return FromBytes(texture.pcData, texture.mWidth, image, why);
-    const int64_t pixels = int64_t{texture.mWidth} * texture.mHeight;
+  bool Embedded(const ParsedMaterial& texture, model::Image* image, std::string* why) {
+    if (texture.height == 0) return FromBytes(texture.bytes.data(), texture.bytes.size(), image, why);
+    const int64_t pixels = int64_t{texture.width} * texture.height;
     if (pixels > Allowed()) {
-      *why = "declares " + std::to_string(texture.mWidth) + " x " + std::to_string(texture.mHeight) +
+      *why = "declares " + std::to_string(texture.width) + " x " + std::to_string(texture.height) +
              " pixels, more than the limit of " + std::to_string(Allowed()) + " pixels";
       if (Allowed() < kMaxTexturePixels) *why += PastBudget();
       return false;
     }
-    image->width = static_cast<int>(texture.mWidth);
-    image->height = static_cast<int>(texture.mHeight);
+    image->width = static_cast<int>(texture.width);
+    image->height = static_cast<int>(texture.height);
     image->pixels.resize(static_cast<size_t>(pixels));
-    for (size_t i = 0; i < image->pixels.size(); ++i) {
-      const aiTexel& t = texture.pcData[i];
-      image->pixels[i] = 0xff000000u | uint32_t{t.r} << 16 | uint32_t{t.g} << 8 | t.b;
-    }
+    std::memcpy(image->pixels.data(), texture.bytes.data(),
+                std::min(texture.bytes.size(), image->pixels.size() * sizeof(uint32_t)));
     used_ += pixels;
     return true;
   }
@@ -81,11 +80,43 @@ using FileIdentity = std::pair<uint64_t, uint64_t>;
 
 }  // namespace
 
-MaterialLooks ReadMaterials(const aiScene& scene, const model::Reach& reach, model::Mesh* mesh,
-                            TextureNotes* notes) {
-  MaterialLooks looks;
-  looks.colors.resize(scene.mNumMaterials);
-  looks.textures.assign(scene.mNumMaterials, -1);
+std::vector<ParsedMaterial> ReadMaterials(const aiScene& scene) {
+  std::vector<ParsedMaterial> materials(scene.mNumMaterials);
+  for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
+    const aiMaterial& material = *scene.mMaterials[m];
+    ParsedMaterial& out = materials[m];
+    aiColor4D color(1, 1, 1, 1);
+    if (material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS) material.Get(AI_MATKEY_COLOR_DIFFUSE, color);
+    out.color = model::Rgb{color.r, color.g, color.b};
+    aiString name;
+    if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
+        material.GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS) {
+      continue;
+    }
+    out.texture = name.C_Str();
+    const aiTexture* embedded = out.texture.empty() ? nullptr : scene.GetEmbeddedTexture(name.C_Str());
+    if (embedded == nullptr) continue;
+    out.embedded = true;
+    out.width = embedded->mWidth;
+    out.height = embedded->mHeight;
+    if (embedded->mHeight == 0) {
+      out.bytes.assign(reinterpret_cast<const char*>(embedded->pcData), embedded->mWidth);
+    } else if (int64_t{embedded->mWidth} * embedded->mHeight <= kMaxTexturePixels) {
+      // As 0xAARRGGBB words, opaque.
+      std::vector<uint32_t> texels(static_cast<size_t>(embedded->mWidth) * embedded->mHeight);
+      for (size_t i = 0; i < texels.size(); ++i) {
+        const aiTexel& t = embedded->pcData[i];
+        texels[i] = 0xff000000u | uint32_t{t.r} << 16 | uint32_t{t.g} << 8 | t.b;
+      }
+      out.bytes.assign(reinterpret_cast<const char*>(texels.data()), texels.size() * sizeof(uint32_t));
+    }
+  }
+  return materials;
+}
+
+std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
+                                    model::Mesh* mesh, TextureNotes* notes) {
+  std::vector<int32_t> textures(materials.size(), -1);
   Decoder decoder;
   std::map<std::string, int32_t> byName;
   std::map<FileIdentity, int32_t> byFile;
@@ -93,27 +124,19 @@ MaterialLooks ReadMaterials(const aiScene& scene, const model::Reach& reach, mod
     mesh->textures.push_back(std::move(image));
     return static_cast<int32_t>(mesh->textures.size() - 1);
   };
-  for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
-    const aiMaterial& material = *scene.mMaterials[m];
-    aiColor4D color(1, 1, 1, 1);
-    if (material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS) material.Get(AI_MATKEY_COLOR_DIFFUSE, color);
-    looks.colors[m] = model::Rgb{color.r, color.g, color.b};
-    aiString name;
-    if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
-        material.GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS) {
-      continue;
-    }
-    const std::string key = name.C_Str();
+  for (size_t m = 0; m < materials.size(); ++m) {
+    const ParsedMaterial& material = materials[m];
+    const std::string& key = material.texture;
     if (key.empty()) continue;
     if (auto found = byName.find(key); found != byName.end()) {
-      looks.textures[m] = found->second;
+      textures[m] = found->second;
       continue;
     }
     int32_t index = -1;
     model::Image image;
     std::string why;
-    if (const aiTexture* embedded = scene.GetEmbeddedTexture(name.C_Str())) {
-      if (decoder.Embedded(*embedded, &image, &why)) index = keep(std::move(image));
+    if (material.embedded) {
+      if (decoder.Embedded(material, &image, &why)) index = keep(std::move(image));
     } else if (const model::TextureFile file = model::FindTexture(key, reach); file.path.empty()) {
       why = file.error;
     } else {
@@ -140,7 +163,7 @@ MaterialLooks ReadMaterials(const aiScene& scene, const model::Reach& reach, mod
     }
     if (index < 0) notes->notes.push_back("texture " + key + " left out: " + why);
     byName.emplace(key, index);
-    looks.textures[m] = index;
+    textures[m] = index;
   }
-  return looks;
+  return textures;
 }

@@ -7,6 +7,7 @@
 
 #include "model/mesh.h"
 #include "model/texture_path.h"
+#include "platform/assimp/parsed_model.h"
 
 struct aiScene;
 
@@ -18,12 +19,10 @@ inline constexpr int64_t kMaxTexturePixels = int64_t{1} << 26;
 inline constexpr int64_t kMaxTextureBytes = int64_t{64} << 20;
 inline constexpr int64_t kDecodedTexturePixels = int64_t{1} << 27;
 
-// Each material's colour and the index of its decoded texture in the mesh
-// (-1 for none).
-struct MaterialLooks {
-  std::vector<model::Rgb> colors;
-  std::vector<int32_t> textures;
-};
+// Each material of the library's scene: its colour (the base colour, else
+// the diffuse one), the name of its diffuse texture, and the texture's bytes
+// when the model embeds it (none past kMaxTexturePixels of texels).
+std::vector<ParsedMaterial> ReadMaterials(const aiScene& scene);
 
 struct TextureNotes {
   std::vector<std::string> notes;  // "texture NAME left out: why" and "texture NAME read as FILE (how)"
@@ -31,9 +30,10 @@ struct TextureNotes {
   int found = 0;                   // textures found by a fallback
 };
 
-// Reads each material's colour and diffuse texture: embedded, or a file the
-// model may reach found as texture_path.h says, each file decoded once
-// however it is spelled, within kDecodedTexturePixels in all. The decoded
-// images go to mesh->textures.
-MaterialLooks ReadMaterials(const aiScene& scene, const model::Reach& reach, model::Mesh* mesh,
-                            TextureNotes* notes);
+// Decodes each material's texture: embedded, or a file the model may reach
+// found as texture_path.h says, each file decoded once however it is
+// spelled, within kDecodedTexturePixels in all. The images go to
+// mesh->textures; the index of each material's image (-1 for none) is
+// returned.
+std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
+                                    model::Mesh* mesh, TextureNotes* notes);

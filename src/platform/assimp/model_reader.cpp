@@ -3,11 +3,13 @@
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "platform/assimp/model_files.h"
 #include "platform/assimp/nesting.h"
 #include "platform/assimp/obj_names.h"
+#include "platform/assimp/parse_child.h"
 #include "platform/assimp/parse_thread.h"
+#include "platform/assimp/parsed_model.h"
 #include "platform/assimp/ply_counts.h"
 #include "platform/assimp/zip_entries.h"
 
@@ -181,19 +185,19 @@ const aiScene* Parse(Assimp::Importer& importer, const std::string& path, model:
 }
 
 // Every mesh of the flattened scene into the one plain mesh, with its
-// material's colour and texture.
-void CopyMeshes(const aiScene& scene, const MaterialLooks& looks, model::Mesh* mesh,
-                ModelReadReport* report) {
+// material's colour; each face with texture coordinates names its
+// material, whose texture is decoded later.
+void CopyMeshes(const aiScene& scene, const std::vector<ParsedMaterial>& materials, ParsedModel* parsed) {
+  model::Mesh* mesh = &parsed->mesh;
   bool anyUvs = false;
   for (unsigned i = 0; i < scene.mNumMeshes; ++i) anyUvs = anyUvs || scene.mMeshes[i]->HasTextureCoords(0);
   for (unsigned i = 0; i < scene.mNumMeshes; ++i) {
     const aiMesh& part = *scene.mMeshes[i];
     const auto base = static_cast<uint32_t>(mesh->positions.size());
-    const model::Rgb material =
-        part.mMaterialIndex < looks.colors.size() ? looks.colors[part.mMaterialIndex] : model::Rgb{};
-    const int32_t texture = part.mMaterialIndex < looks.textures.size() && part.HasTextureCoords(0)
-                                ? looks.textures[part.mMaterialIndex]
-                                : -1;
+    const bool known = part.mMaterialIndex < materials.size();
+    const model::Rgb material = known ? materials[part.mMaterialIndex].color : model::Rgb{};
+    const int32_t texture =
+        known && part.HasTextureCoords(0) ? static_cast<int32_t>(part.mMaterialIndex) : -1;
     for (unsigned v = 0; v < part.mNumVertices; ++v) {
       const aiVector3D& p = part.mVertices[v];
       mesh->positions.push_back({p.x, p.y, p.z});
@@ -214,9 +218,9 @@ void CopyMeshes(const aiScene& scene, const MaterialLooks& looks, model::Mesh* m
     for (unsigned f = 0; f < part.mNumFaces; ++f) {
       const aiFace& face = part.mFaces[f];
       if (face.mNumIndices == 1) {
-        ++report->drops.points;
+        ++parsed->drops.points;
       } else if (face.mNumIndices == 2) {
-        ++report->drops.lines;
+        ++parsed->drops.lines;
       } else if (face.mNumIndices == 3) {
         model::Face out;
         // An index beyond its own mesh is a bad index, not another mesh's
@@ -225,7 +229,7 @@ void CopyMeshes(const aiScene& scene, const MaterialLooks& looks, model::Mesh* m
           out.corners[k] = face.mIndices[k] < part.mNumVertices ? base + face.mIndices[k] : UINT32_MAX;
         out.texture = texture;
         mesh->faces.push_back(out);
-        ++report->sourceTriangles;
+        ++parsed->sourceTriangles;
       }
     }
   }
@@ -281,71 +285,102 @@ std::string ModelExtensions() {
   return list;
 }
 
+namespace {
+
+// The library's parse, in the child process: the scene read through the
+// model's files, checked and flattened, and made into the plain parts.
+ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<const std::string>& bytes,
+                             const model::Reach& reach, int64_t maxBytes, std::atomic<float>* percent) {
+  ParsedModel parsed;
+  Assimp::Importer importer;
+  auto* files = new ModelFiles(path, bytes, reach, maxBytes);
+  importer.SetIOHandler(files);  // the importer owns both
+  importer.SetProgressHandler(new Progress(percent));
+  parsed.mesh.linearColors = Extension(path) == ".gltf" || Extension(path) == ".glb";
+  parsed.mesh.tintTextures = parsed.mesh.linearColors;
+  const aiScene* scene = Parse(importer, path, &parsed.drops);
+  parsed.inputs = files->FilesRead();
+  if (scene == nullptr) {
+    parsed.error = Refusal(importer, path, *files, static_cast<int64_t>(bytes->size()));
+    return parsed;
+  }
+  for (const ModelFiles::Refusal& refusal : files->Refusals())
+    parsed.notes.push_back(refusal.name + " not read: " + refusal.why);
+  parsed.materials = ReadMaterials(*scene);
+  CopyMeshes(*scene, parsed.materials, &parsed);
+  return parsed;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    at += static_cast<size_t>(n);
+  }
+}
+
+// Why the parse's process gave no result.
+std::string ParseFailure(const ParseOutcome& outcome) {
+  switch (outcome.end) {
+    case ParseOutcome::kInterrupted:
+      return "interrupted";
+    case ParseOutcome::kTimedOut:
+      return "cannot be read: the model library did not finish within the time allowed";
+    case ParseOutcome::kStackRanOut:
+      return "cannot be read: it nests deeper than the reader's stack of " + io::SizeText(kParseStackBytes) +
+             " holds";
+    case ParseOutcome::kCrashed:
+      return "cannot be read: the model library crashed on it (" + outcome.reason +
+             "): it is malformed in a way the library does not check";
+    case ParseOutcome::kFailed:
+      return "cannot be read: no process could be had to parse it: " + outcome.reason;
+    case ParseOutcome::kDone:
+      break;
+  }
+  return "cannot be read: the model library's process ended before it said what it read";
+}
+
+}  // namespace
+
 bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
                ModelReadReport* report, std::string* error) {
   auto bytes = std::make_shared<std::string>();
   if (!ReadModelFile(path, options.maxBytes, bytes.get(), error)) return false;
   if (!CheckDeclared(path, options.maxBytes, bytes.get(), report, error)) return false;
-  const auto size = static_cast<int64_t>(bytes->size());
   const model::Reach reach(path, options.textureRoot);
-
-  // Everything that touches the library's scene, its deletion too, runs on
-  // the parse's thread: each of them walks the node tree by recursion. What
-  // it makes is its own until it ends, as it may be left running.
-  struct Result {
-    model::Mesh mesh;
-    ModelReadReport report;
-    std::string error;
-    bool parsed = false;
-  };
-  auto result = std::make_shared<Result>();
-  result->report = *report;
-  const auto work = [result, bytes, path, reach, maxBytes = options.maxBytes,
-                     size](std::atomic<float>* percent) {
-    Assimp::Importer importer;
-    auto* files = new ModelFiles(path, bytes, reach, maxBytes);
-    importer.SetIOHandler(files);  // the importer owns both
-    importer.SetProgressHandler(new Progress(percent));
-    model::Mesh& mesh = result->mesh;
-    ModelReadReport& report = result->report;
-    mesh.linearColors = Extension(path) == ".gltf" || Extension(path) == ".glb";
-    mesh.tintTextures = mesh.linearColors;
-    const aiScene* scene = Parse(importer, path, &report.drops);
-    report.inputs = files->FilesRead();
-    // Refused files are notes of a scene read; of a scene not read, the
-    // first is the reason given.
-    if (scene != nullptr) {
-      for (const ModelFiles::Refusal& refusal : files->Refusals())
-        report.notes.push_back(refusal.name + " not read: " + refusal.why);
-    }
-    if (io::InterruptRequested()) {
-      result->error = "interrupted";
-      return;
-    }
-    if (scene == nullptr) {
-      result->error = Refusal(importer, path, *files, size);
-      return;
-    }
-    TextureNotes textures;
-    const MaterialLooks looks = ReadMaterials(*scene, reach, &mesh, &textures);
-    report.notes.insert(report.notes.end(), textures.notes.begin(), textures.notes.end());
-    report.inputs.insert(report.inputs.end(), textures.files.begin(), textures.files.end());
-    report.texturesFound = textures.found;
-    CopyMeshes(*scene, looks, &mesh, &report);
-    result->parsed = true;
-  };
+  const std::shared_ptr<const std::string> model = bytes;
   ParseWatch watch;
   watch.label = options.messagePrefix + "reading";
   watch.progress = options.progress;
-  watch.stackMessage = options.messagePrefix + "cannot be read: it nests deeper than the reader's stack of " +
-                       io::SizeText(kParseStackBytes) + " holds\n";
-  if (RunParse(work, watch) == ParseEnd::kInterrupted) {
-    report->abandoned = true;
-    *error = "interrupted";
+  watch.seconds = options.parseSeconds;
+  const ParseOutcome outcome = RunParseChild(
+      [&](int fd, std::atomic<float>* percent) {
+        WriteAll(fd, Serialize(ParseWithLibrary(path, model, reach, options.maxBytes, percent)));
+      },
+      watch);
+  ParsedModel parsed;
+  if (outcome.end != ParseOutcome::kDone || !Deserialize(outcome.bytes, &parsed)) {
+    *error = ParseFailure(outcome);
     return false;
   }
-  *mesh = std::move(result->mesh);
-  *report = std::move(result->report);
-  *error = std::move(result->error);
-  return result->parsed;
+  report->drops = parsed.drops;
+  report->sourceTriangles = parsed.sourceTriangles;
+  report->inputs = parsed.inputs;
+  report->notes.insert(report->notes.end(), parsed.notes.begin(), parsed.notes.end());
+  if (!parsed.error.empty()) {
+    *error = parsed.error;
+    return false;
+  }
+  *mesh = std::move(parsed.mesh);
+  TextureNotes textures;
+  const std::vector<int32_t> decoded = DecodeTextures(parsed.materials, reach, mesh, &textures);
+  for (model::Face& face : mesh->faces) {
+    face.texture =
+        face.texture >= 0 && static_cast<size_t>(face.texture) < decoded.size() ? decoded[face.texture] : -1;
+  }
+  report->notes.insert(report->notes.end(), textures.notes.begin(), textures.notes.end());
+  report->inputs.insert(report->inputs.end(), textures.files.begin(), textures.files.end());
+  report->texturesFound = textures.found;
+  return true;
 }

@@ -19,8 +19,8 @@ struct ModelReadOptions {
   int64_t maxBytes = kDefaultMaxModelBytes;  // refused before parsing when larger
   bool progress = false;                     // a line on stderr as parsing goes
   std::string textureRoot;                   // a folder the model may read besides its own
-  // Starts the message written when the parse's stack runs out ("qf import:
-  // FILE: "); the process then ends at once.
+  double parseSeconds = 0;                   // the library's parse is ended past this; 0 for no limit
+  // Starts the progress line ("qf import: FILE: ").
   std::string messagePrefix;
 };
 
@@ -31,12 +31,10 @@ struct ModelReadReport {
   std::vector<std::string> inputs;  // every file read besides the model
   int texturesFound = 0;            // by a fallback
   int64_t sourceTriangles = 0;
-  // Asked to stop while the library parsed: the parse goes on on its own
-  // thread, and the caller must end the process without returning into it.
-  bool abandoned = false;
 };
 
-// Reads the model file: triangulated, node hierarchies and instances
+// Reads the model file: parsed by the library in a process of its own
+// (parse_child.h), on a stack of its own (parse_thread.h), triangulated, node hierarchies and instances
 // flattened into one mesh in the file's own axes, texture coordinates with v = 0 at the image's top row,
 // diffuse textures (external and in the model's reach, or embedded) decoded. False with the reason in *error:
 // the file cannot be read, is too large, declares more than it holds, or the library cannot make a scene

@@ -45,9 +45,25 @@ bool CheckPlyHeader(std::string_view file, std::string* error) {
       std::isspace(static_cast<unsigned char>(file[3])) == 0)
     return true;  // not a PLY file
   const std::string_view header = file.substr(0, kMaxHeader);
-  const size_t end = header.find("end_header");
+  // The header ends at a line whose first word is end_header: the library's
+  // reader, finding the word elsewhere only (or with more after it), loops
+  // for ever.
+  size_t end = std::string_view::npos;
+  for (size_t at = header.find("end_header"); at != std::string_view::npos;
+       at = header.find("end_header", at + 1)) {
+    size_t start = at;
+    while (start > 0 && (header[start - 1] == ' ' || header[start - 1] == '\t')) --start;
+    const bool lineStart = start == 0 || header[start - 1] == '\n' || header[start - 1] == '\r';
+    const size_t after = at + 10;
+    const bool wordEnd =
+        after >= header.size() || std::isspace(static_cast<unsigned char>(header[after])) != 0;
+    if (lineStart && wordEnd) {
+      end = at;
+      break;
+    }
+  }
   if (end == std::string::npos) {
-    *error = "its PLY header has no end_header";
+    *error = "its PLY header has no end_header line";
     if (static_cast<int64_t>(header.size()) >= kMaxHeader)
       *error += " in its first " + io::SizeText(kMaxHeader);
     return false;
