@@ -66,7 +66,9 @@ struct Row {
   int64_t memory;                         // the child's address space, and the most it may keep resident
   std::vector<std::string> outputs = {};  // files it may write, every other one left as it was
   std::vector<std::pair<double, int>> signals = {};  // sent after so many seconds
-  bool terminal = false;  // stderr a terminal: the progress line is expected within a second
+  // stderr a terminal: a progress line is expected within a second, and err
+  // is what follows it.
+  bool terminal = false;
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -284,11 +286,9 @@ const Row kRows[] = {
      [](const fs::path& f) { hostile::Write(f / "objects.obj", hostile::ObjObjects(1000000)); },
      {"import", "objects.obj"},
      2,
-     "~(\rqf import: objects.obj: reading: +[0-9]+(%| s))+\r?\n"
      "qf import: objects.obj: its 1000000 object and group names are set aside, as the library reads more "
-     "than "
-     "4096 of them in quadratic time; every face is kept\r?\n"
-     "qf import: objects.obj: nothing to draw: every face collapses to a point or a line at this scale\r?\n",
+     "than 4096 of them in quadratic time; every face is kept\n"
+     "qf import: objects.obj: nothing to draw: every face collapses to a point or a line at this scale\n",
      20,
      2 * kGiB,
      {},
@@ -504,6 +504,26 @@ const Row kRows[] = {
      "the library says: .*\n",
      2,
      512 * kMiB},
+    // What the library itself crashes on ends its own process, not qf.
+    {"ColladaThatCrashesTheLibrary",
+     [](const fs::path& f) { hostile::Write(f / "crash.dae", hostile::ShortArrayCollada()); },
+     {"import", "crash.dae"},
+     2,
+     "qf import: crash.dae: cannot be read: the model library crashed on it (SIGSEGV: Segmentation fault): "
+     "it is "
+     "malformed in a way the library does not check\n",
+     5,
+     512 * kMiB},
+    {"PlyThatLoopsTheLibrary",
+     [](const fs::path& f) {
+       hostile::Write(f / "loop.ply",
+                      "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nend_headerx\n1\n");
+     },
+     {"import", "loop.ply"},
+     2,
+     "qf import: loop.ply: its PLY header has no end_header line\n",
+     2,
+     512 * kMiB},
     {"LightBeforeTheModel",
      [](const fs::path& f) { hostile::Write(f / "m.obj", kTriangle + "f 1 2 3\n"); },
      {"import", "--light", "1,2,3", "m.obj", "-q"},
@@ -542,14 +562,21 @@ TEST_P(HostileImport, EndsWithinItsBoundsAndTheExactMessage) {
   } else {
     EXPECT_TRUE(run.status == 2 || run.status == 128 + SIGTERM) << run.status << ": " << run.err;
   }
-  if (!row.err.empty() && row.err[0] == '~') {
-    EXPECT_TRUE(std::regex_match(run.err, std::regex(row.err.substr(1)))) << run.err;
-  } else {
-    EXPECT_EQ(run.err, row.err);
-  }
+  std::string err = run.err;
   if (row.terminal) {
     EXPECT_GE(run.firstProgress, 0) << "no progress line";
     EXPECT_LT(run.firstProgress, 1.0 * slowdown);
+    // The line, rewritten in place, ends where the messages start; the
+    // terminal writes each line break as CR LF.
+    const std::string progress = "\rqf import: " + row.arguments[1] + ": reading: ";
+    EXPECT_EQ(err.rfind(progress, 0), 0u) << err;
+    err.erase(0, err.find('\n') + 1);
+    for (size_t at; (at = err.find("\r\n")) != std::string::npos;) err.erase(at, 1);
+  }
+  if (!row.err.empty() && row.err[0] == '~') {
+    EXPECT_TRUE(std::regex_match(err, std::regex(row.err.substr(1)))) << err;
+  } else {
+    EXPECT_EQ(err, row.err);
   }
   // Every file that was there is as it was, and nothing but the outputs is
   // new: no temporary file is left behind.

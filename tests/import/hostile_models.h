@@ -30,6 +30,22 @@ inline std::string DeepCollada(int depth) {
          "url=\"#s\"/></scene></COLLADA>";
 }
 
+// Collada of one triangle whose position array says it holds no values
+// while its accessor reads nine: the library reads past the array.
+inline std::string ShortArrayCollada() {
+  return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+         "version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array "
+         "id=\"pa\" count=\"0\">0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source=\"#pa\" "
+         "count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+         "type=\"float\"/><param "
+         "name=\"Z\" type=\"float\"/></accessor></technique_common></source><vertices id=\"v\"><input "
+         "semantic=\"POSITION\" source=\"#p\"/></vertices><triangles count=\"1\"><input semantic=\"VERTEX\" "
+         "source=\"#v\" offset=\"0\"/><p>0 1 2</p></triangles></mesh></geometry></library_geometries>"
+         "<library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry "
+         "url=\"#g\"/></node></visual_scene></library_visual_scenes><scene><instance_visual_scene "
+         "url=\"#s\"/></scene></COLLADA>";
+}
+
 // glTF whose one member is depth nested arrays.
 inline std::string DeepJson(int depth) {
   return "{\"asset\":{\"version\":\"2.0\"},\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
