@@ -563,6 +563,15 @@ TEST_P(HostileImport, EndsWithinItsBoundsAndTheExactMessage) {
     EXPECT_TRUE(run.status == 2 || run.status == 128 + SIGTERM) << run.status << ": " << run.err;
   }
   std::string err = run.err;
+  if (kSanitized) {
+    // AddressSanitizer warns of the parse's large stack when the library
+    // throws across it: its three lines are its own, not qf's.
+    static const std::regex warning(
+        "==[0-9]+==WARNING: ASan is ignoring requested __asan_handle_no_return[^\n]*\n"
+        "False positive error reports may follow\n"
+        "For details see [^\n]*\n");
+    err = std::regex_replace(err, warning, "");
+  }
   if (row.terminal) {
     EXPECT_GE(run.firstProgress, 0) << "no progress line";
     EXPECT_LT(run.firstProgress, 1.0 * slowdown);

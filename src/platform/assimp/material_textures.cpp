@@ -161,7 +161,13 @@ std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials
         ++notes->found;
       }
     }
-    if (index < 0) notes->notes.push_back("texture " + key + " left out: " + why);
+    if (index < 0) {
+      std::string note = "texture ";
+      note += key;
+      note += " left out: ";
+      note += why;
+      notes->notes.push_back(std::move(note));
+    }
     byName.emplace(key, index);
     textures[m] = index;
   }

@@ -25,7 +25,7 @@ void ForEachLine(std::string_view text, Each each) {
 
 // A line whose first word is "o" or "g".
 bool IsGroupLine(std::string_view line) {
-  return line.size() >= 1 && (line[0] == 'o' || line[0] == 'g') &&
+  return !line.empty() && (line[0] == 'o' || line[0] == 'g') &&
          (line.size() == 1 || Blank(line[1]) || line[1] == '\r');
 }
 

@@ -2,7 +2,6 @@
 #include "platform/assimp/parse_child.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>

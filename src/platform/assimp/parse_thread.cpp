@@ -2,12 +2,12 @@
 #include "platform/assimp/parse_thread.h"
 
 #include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 namespace {
