@@ -179,6 +179,14 @@ bool PlanImport(const ImportOptions& options, ImportPlan* plan) {
     Say("--rotate: must be three finite numbers of degrees, X,Y,Z");
     return false;
   }
+  if (std::error_code ec;
+      !options.textureRoot.empty() && !std::filesystem::is_directory(options.textureRoot, ec)) {
+    Say("--texture-root " + options.textureRoot + ": " +
+        (ec                                             ? ec.message()
+         : std::filesystem::exists(options.textureRoot) ? "is no folder"
+                                                        : "No such file or directory"));
+    return false;
+  }
   const std::filesystem::path modelPath(options.model);
   plan->output =
       options.output.empty() ? modelPath.filename().replace_extension(".qfa").string() : options.output;
@@ -375,7 +383,7 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("MODEL", options->model, "Model file (qf import --list-formats lists what is read)");
   app->add_option("-o,--output", options->output,
                   "Scene file to write (default: the model's name, .qfa, here)");
-  app->add_option("--up", options->up, "The model's up axis: x, y, z, or -x, -y, -z (as --up=-z)")
+  app->add_option("--up", options->up, "The model's up axis: x, y, z, -x, -y or -z")
       ->check(CLI::IsMember({"x", "y", "z", "-x", "-y", "-z"}))
       ->capture_default_str();
   app->add_option("--rotate", options->rotate,

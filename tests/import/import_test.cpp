@@ -684,6 +684,8 @@ TEST(ImportOptions, OutOfRangeValuesAreRefusedBriefly) {
       {"--rotate 1,2", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
       {"--rotate=a,b,c", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
       {"--rotate=0,nan,0", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
+      {"--texture-root /nonexistent/folder",
+       "qf import: --texture-root /nonexistent/folder: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const QfRun run = Import(folder, "t.obj", c.options);
