@@ -343,13 +343,12 @@ std::string ParseFailure(const ParseOutcome& outcome) {
 
 }  // namespace
 
-bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
-               ModelReadReport* report, std::string* error) {
-  auto bytes = std::make_shared<std::string>();
-  if (!ReadModelFile(path, options.maxBytes, bytes.get(), error)) return false;
-  if (!CheckDeclared(path, options.maxBytes, bytes.get(), report, error)) return false;
-  const model::Reach reach(path, options.textureRoot);
-  const std::shared_ptr<const std::string> model = bytes;
+namespace {
+
+// The library's parse in its own process, and what it handed back.
+bool ParseApart(const std::string& path, const std::shared_ptr<const std::string>& model,
+                const model::Reach& reach, const ModelReadOptions& options, ParsedModel* parsed,
+                std::string* error) {
   ParseWatch watch;
   watch.label = options.messagePrefix + "reading";
   watch.progress = options.progress;
@@ -359,22 +358,24 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
         WriteAll(fd, Serialize(ParseWithLibrary(path, model, reach, options.maxBytes, percent)));
       },
       watch);
-  ParsedModel parsed;
-  if (outcome.end != ParseOutcome::kDone || !Deserialize(outcome.bytes, &parsed)) {
-    *error = ParseFailure(outcome);
-    return false;
-  }
+  if (outcome.end == ParseOutcome::kDone && Deserialize(outcome.bytes, parsed)) return true;
+  *error = ParseFailure(outcome);
+  return false;
+}
+
+void TakeReport(const ParsedModel& parsed, ModelReadReport* report) {
   report->drops = parsed.drops;
   report->sourceTriangles = parsed.sourceTriangles;
   report->inputs = parsed.inputs;
   report->notes.insert(report->notes.end(), parsed.notes.begin(), parsed.notes.end());
-  if (!parsed.error.empty()) {
-    *error = parsed.error;
-    return false;
-  }
-  *mesh = std::move(parsed.mesh);
+}
+
+// Each material's texture decoded, and each face that names its material
+// given the texture's index instead.
+void AttachTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
+                    model::Mesh* mesh, ModelReadReport* report) {
   TextureNotes textures;
-  const std::vector<int32_t> decoded = DecodeTextures(parsed.materials, reach, mesh, &textures);
+  const std::vector<int32_t> decoded = DecodeTextures(materials, reach, mesh, &textures);
   for (model::Face& face : mesh->faces) {
     face.texture =
         face.texture >= 0 && static_cast<size_t>(face.texture) < decoded.size() ? decoded[face.texture] : -1;
@@ -382,5 +383,24 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
   report->notes.insert(report->notes.end(), textures.notes.begin(), textures.notes.end());
   report->inputs.insert(report->inputs.end(), textures.files.begin(), textures.files.end());
   report->texturesFound = textures.found;
+}
+
+}  // namespace
+
+bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
+               ModelReadReport* report, std::string* error) {
+  auto bytes = std::make_shared<std::string>();
+  if (!ReadModelFile(path, options.maxBytes, bytes.get(), error)) return false;
+  if (!CheckDeclared(path, options.maxBytes, bytes.get(), report, error)) return false;
+  const model::Reach reach(path, options.textureRoot);
+  ParsedModel parsed;
+  if (!ParseApart(path, bytes, reach, options, &parsed, error)) return false;
+  TakeReport(parsed, report);
+  if (!parsed.error.empty()) {
+    *error = parsed.error;
+    return false;
+  }
+  *mesh = std::move(parsed.mesh);
+  AttachTextures(parsed.materials, reach, mesh, report);
   return true;
 }
