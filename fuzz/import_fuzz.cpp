@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelReadOptions read;
   read.maxBytes = kMaxInput;
   read.parseSeconds = kParseSeconds;
+  read.keepParseProcess = true;
   model::Mesh mesh;
   ModelReadReport report;
   std::string error;

@@ -311,13 +311,17 @@ ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<cons
   return parsed;
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += static_cast<size_t>(n);
+// The parse's process's side: a request in, its parse's bytes out.
+std::string ServeParse(std::string_view bytes, std::atomic<float>* percent) {
+  ParseRequest request;
+  ParsedModel parsed;
+  if (!Deserialize(bytes, &request)) {
+    parsed.error = "cannot be read: the parse's process was asked in words it does not know";
+    return Serialize(parsed);
   }
+  const auto model = std::make_shared<const std::string>(std::move(request.model));
+  const model::Reach reach(request.path, request.textureRoot);
+  return Serialize(ParseWithLibrary(request.path, model, reach, request.maxBytes, percent));
 }
 
 // Why the parse's process gave no result.
@@ -346,18 +350,16 @@ std::string ParseFailure(const ParseOutcome& outcome) {
 namespace {
 
 // The library's parse in its own process, and what it handed back.
-bool ParseApart(const std::string& path, const std::shared_ptr<const std::string>& model,
-                const model::Reach& reach, const ModelReadOptions& options, ParsedModel* parsed,
-                std::string* error) {
+bool ParseApart(const std::string& path, std::string model, const ModelReadOptions& options,
+                ParsedModel* parsed, std::string* error) {
   ParseWatch watch;
   watch.label = options.messagePrefix + "reading";
   watch.progress = options.progress;
   watch.seconds = options.parseSeconds;
-  const ParseOutcome outcome = RunParseChild(
-      [&](int fd, std::atomic<float>* percent) {
-        WriteAll(fd, Serialize(ParseWithLibrary(path, model, reach, options.maxBytes, percent)));
-      },
-      watch);
+  watch.keep = options.keepParseProcess;
+  const ParseOutcome outcome =
+      RunParseChild(Serialize(ParseRequest{path, std::move(model), options.textureRoot, options.maxBytes}),
+                    ServeParse, watch);
   if (outcome.end == ParseOutcome::kDone && Deserialize(outcome.bytes, parsed)) return true;
   *error = ParseFailure(outcome);
   return false;
@@ -389,12 +391,12 @@ void AttachTextures(const std::vector<ParsedMaterial>& materials, const model::R
 
 bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
                ModelReadReport* report, std::string* error) {
-  auto bytes = std::make_shared<std::string>();
-  if (!ReadModelFile(path, options.maxBytes, bytes.get(), error)) return false;
-  if (!CheckDeclared(path, options.maxBytes, bytes.get(), report, error)) return false;
-  const model::Reach reach(path, options.textureRoot);
+  std::string bytes;
+  if (!ReadModelFile(path, options.maxBytes, &bytes, error)) return false;
+  if (!CheckDeclared(path, options.maxBytes, &bytes, report, error)) return false;
   ParsedModel parsed;
-  if (!ParseApart(path, bytes, reach, options, &parsed, error)) return false;
+  if (!ParseApart(path, std::move(bytes), options, &parsed, error)) return false;
+  const model::Reach reach(path, options.textureRoot);
   TakeReport(parsed, report);
   if (!parsed.error.empty()) {
     *error = parsed.error;

@@ -20,6 +20,7 @@ struct ModelReadOptions {
   bool progress = false;                     // a line on stderr as parsing goes
   std::string textureRoot;                   // a folder the model may read besides its own
   double parseSeconds = 0;                   // the library's parse is ended past this; 0 for no limit
+  bool keepParseProcess = false;             // the parse's process waits for the next model
   // Starts the progress line ("qf import: FILE: ").
   std::string messagePrefix;
 };

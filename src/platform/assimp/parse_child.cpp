@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/assimp/parse_child.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -35,96 +36,193 @@ void ShowProgress(const ParseWatch& watch, float percent, double seconds, std::s
   std::fflush(stderr);
 }
 
-// "SIGSEGV (Segmentation fault)".
+// "SIGSEGV: Segmentation fault".
 std::string SignalText(int signal) {
   const char* name = sigabbrev_np(signal);
   return std::string("SIG") + (name != nullptr ? name : std::to_string(signal)) + ": " + strsignal(signal);
 }
 
+bool WriteAll(int fd, const void* data, size_t size) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Each message on the pipes: its length, then its bytes.
+bool Send(int fd, std::string_view bytes) {
+  const uint64_t size = bytes.size();
+  return WriteAll(fd, &size, sizeof size) && WriteAll(fd, bytes.data(), bytes.size());
+}
+
+// The child's life: a request, its answer, until the parent closes its end.
+[[noreturn]] void Serve(int requests, int answers, const ParseServe& serve, std::atomic<float>* percent) {
+  RunOnParseStack([&] {
+    for (;;) {
+      uint64_t size = 0;
+      std::string request;
+      if (!ReadAll(requests, &size, sizeof size)) return;
+      request.resize(size);
+      if (!ReadAll(requests, request.data(), size)) return;
+      if (!Send(answers, serve(request, percent))) return;
+    }
+  });
+  ::_exit(0);
+}
+
+class ParseChild {
+ public:
+  bool Running() const { return pid_ > 0; }
+
+  // False with the system's reason when no child can be had.
+  bool Start(const ParseServe& serve, std::string* reason) {
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<float>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int requests[2] = {-1, -1}, answers[2] = {-1, -1};
+    if (shared == MAP_FAILED || ::pipe2(requests, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) {
+      *reason = std::strerror(errno);
+      return false;
+    }
+    auto* percent = new (shared) std::atomic<float>(-1);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(requests[1]);
+      ::close(answers[0]);
+      // Asked to stop, the parent ends this process: its own signals do
+      // not; it never outlives the parent; a fault ends it as the signal
+      // does, whoever watched for faults before, and the parent tells what
+      // ended it.
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_IGN);
+      for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(signal, SIG_DFL);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() == 1) ::_exit(1);
+      Serve(requests[0], answers[1], serve, percent);
+    }
+    ::close(requests[0]);
+    ::close(answers[1]);
+    if (pid < 0) {
+      *reason = std::strerror(errno);
+      ::close(requests[1]);
+      ::close(answers[0]);
+      ::munmap(shared, sizeof(std::atomic<float>));
+      return false;
+    }
+    percent_ = percent;
+    pid_ = pid;
+    requests_ = requests[1];
+    answers_ = answers[0];
+    return true;
+  }
+
+  std::atomic<float>* Percent() const { return percent_; }
+  int Requests() const { return requests_; }
+  int Answers() const { return answers_; }
+
+  // Ends the child (at once when kill, else as its request pipe closes) and
+  // says in *outcome, when given, how it ended.
+  void End(bool kill, ParseOutcome* outcome) {
+    if (kill) ::kill(pid_, SIGKILL);
+    ::close(requests_);
+    ::close(answers_);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    ::munmap(percent_, sizeof(std::atomic<float>));
+    percent_ = nullptr;
+    if (kill || outcome == nullptr) return;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kStackRanOutStatus) {
+      outcome->end = ParseOutcome::kStackRanOut;
+    } else {
+      outcome->end = ParseOutcome::kCrashed;
+      outcome->reason = WIFSIGNALED(status) ? SignalText(WTERMSIG(status))
+                                            : "exit status " + std::to_string(WEXITSTATUS(status));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int requests_ = -1;
+  int answers_ = -1;
+  std::atomic<float>* percent_ = nullptr;
+};
+
 }  // namespace
 
-ParseOutcome RunParseChild(const std::function<void(int fd, std::atomic<float>* percent)>& work,
-                           const ParseWatch& watch) {
+ParseOutcome RunParseChild(const std::string& request, const ParseServe& serve, const ParseWatch& watch) {
+  // One child for the process, made again when one ended.
+  static ParseChild* const child = new ParseChild;
   ParseOutcome outcome;
-  // The share done lives in a page both processes see.
-  void* shared =
-      ::mmap(nullptr, sizeof(std::atomic<float>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-  if (shared == MAP_FAILED) {
-    outcome.reason = std::strerror(errno);
-    return outcome;
-  }
-  auto* percent = new (shared) std::atomic<float>(-1);
-  int ends[2] = {-1, -1};
-  if (::pipe(ends) != 0) {
-    outcome.reason = std::strerror(errno);
-    ::munmap(shared, sizeof(std::atomic<float>));
-    return outcome;
-  }
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(ends[0]);
-    // Asked to stop, the parent ends this process: its own signals do not;
-    // and it never outlives the parent.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_IGN);
-    // A fault ends this process as the signal does, whoever watched for
-    // faults before: the parent tells what ended it.
-    for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(signal, SIG_DFL);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() == 1) ::_exit(1);
-    RunOnParseStack([&] { work(ends[1], percent); });
-    ::close(ends[1]);
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  if (child < 0) {
-    outcome.reason = std::strerror(errno);
-    ::close(ends[0]);
-    ::munmap(shared, sizeof(std::atomic<float>));
-    return outcome;
-  }
+  if (!child->Running() && !child->Start(serve, &outcome.reason)) return outcome;
+  child->Percent()->store(-1);
+  // A child that ended while the request goes in shows as a closed pipe,
+  // not as the end of this program.
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &previous);
+  const bool sent = Send(child->Requests(), request);
+  ::sigaction(SIGPIPE, &previous, nullptr);
+
   const auto start = std::chrono::steady_clock::now();
   std::string shown;
-  bool open = true;
-  while (open) {
-    pollfd ready{ends[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, kPollMilliseconds);
-    if (polled > 0) {
+  uint64_t size = 0;
+  bool sized = false;
+  bool open = sent;
+  while (open && !(sized && outcome.bytes.size() == size)) {
+    pollfd ready{child->Answers(), POLLIN, 0};
+    if (::poll(&ready, 1, kPollMilliseconds) > 0) {
       char buffer[1 << 16];
-      const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+      const size_t want = sized ? std::min(sizeof buffer, static_cast<size_t>(size - outcome.bytes.size()))
+                                : sizeof size - outcome.bytes.size();
+      const ssize_t got = ::read(child->Answers(), buffer, want);
       if (got > 0) {
         outcome.bytes.append(buffer, static_cast<size_t>(got));
+        if (!sized && outcome.bytes.size() == sizeof size) {
+          std::memcpy(&size, outcome.bytes.data(), sizeof size);
+          outcome.bytes.clear();
+          sized = true;
+        }
       } else if (got == 0 || errno != EINTR) {
         open = false;
       }
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (io::InterruptRequested() || (watch.seconds > 0 && seconds.count() > watch.seconds)) {
-      ::kill(child, SIGKILL);
       outcome.end = io::InterruptRequested() ? ParseOutcome::kInterrupted : ParseOutcome::kTimedOut;
+      child->End(true, &outcome);
       break;
     }
-    if (watch.progress && seconds >= kFirstProgress) {
-      ShowProgress(watch, percent->load(), seconds.count(), &shown);
-    }
+    if (watch.progress && seconds >= kFirstProgress)
+      ShowProgress(watch, child->Percent()->load(), seconds.count(), &shown);
   }
-  ::close(ends[0]);
   if (!shown.empty()) std::fputc('\n', stderr);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  ::munmap(shared, sizeof(std::atomic<float>));
   if (outcome.end == ParseOutcome::kInterrupted || outcome.end == ParseOutcome::kTimedOut) return outcome;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  if (sized && outcome.bytes.size() == size) {
     outcome.end = ParseOutcome::kDone;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kStackRanOutStatus) {
-    outcome.end = ParseOutcome::kStackRanOut;
-  } else if (WIFSIGNALED(status)) {
-    outcome.end = ParseOutcome::kCrashed;
-    outcome.reason = SignalText(WTERMSIG(status));
-  } else {
-    outcome.end = ParseOutcome::kCrashed;
-    outcome.reason = "exit status " + std::to_string(WEXITSTATUS(status));
+    // Not kept, the child ends as its request pipe closes.
+    if (!watch.keep) child->End(false, nullptr);
+    return outcome;
   }
+  outcome.bytes.clear();
+  child->End(false, &outcome);
   return outcome;
 }

@@ -77,6 +77,21 @@ class Reader {
 
 }  // namespace
 
+std::string Serialize(const ParseRequest& request) {
+  Writer w;
+  w.Text(request.path);
+  w.Text(request.model);
+  w.Text(request.textureRoot);
+  w.Plain(request.maxBytes);
+  return std::move(w.Bytes());
+}
+
+bool Deserialize(std::string_view bytes, ParseRequest* request) {
+  Reader r(bytes);
+  return r.Text(&request->path) && r.Text(&request->model) && r.Text(&request->textureRoot) &&
+         r.Plain(&request->maxBytes) && r.AtEnd();
+}
+
 std::string Serialize(const ParsedModel& parsed) {
   Writer w;
   const model::Mesh& mesh = parsed.mesh;

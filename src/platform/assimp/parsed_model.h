@@ -33,6 +33,18 @@ struct ParsedModel {
   std::string error;                // why no scene was made, "" when one was
 };
 
+// What the parse's process is asked: the model's name and bytes (read and
+// checked already), the folder it may also read and the bytes it may read.
+struct ParseRequest {
+  std::string path;
+  std::string model;
+  std::string textureRoot;
+  int64_t maxBytes = 0;
+};
+
+std::string Serialize(const ParseRequest& request);
+bool Deserialize(std::string_view bytes, ParseRequest* request);
+
 std::string Serialize(const ParsedModel& parsed);
 // False when the bytes are not a whole ParsedModel (the parse ended early).
 bool Deserialize(std::string_view bytes, ParsedModel* parsed);
