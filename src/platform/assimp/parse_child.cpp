@@ -17,6 +17,10 @@
 #include "io/interrupt.h"
 #include "platform/assimp/parse_thread.h"
 
+// Under a sanitizer, the callback it runs before it ends the process on a
+// fault it found; absent otherwise.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 namespace {
 
 constexpr auto kFirstProgress = std::chrono::milliseconds(500);
@@ -112,6 +116,9 @@ class ParseChild {
       // ended it.
       for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_IGN);
       for (const int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(signal, SIG_DFL);
+      // So does a fault a sanitizer finds in the library: the parent's own
+      // handler of such a death (a fuzzer's) is not this process's.
+      if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(nullptr);
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() == 1) ::_exit(1);
       Serve(requests[0], answers[1], serve, percent);
