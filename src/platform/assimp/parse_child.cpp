@@ -19,6 +19,7 @@
 
 // Under a sanitizer, the callback it runs before it ends the process on a
 // fault it found; absent otherwise.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the sanitizers' own interface
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 namespace {
