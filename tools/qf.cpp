@@ -22,16 +22,17 @@
 
 namespace {
 
-// The first SIGINT or SIGTERM asks the work in progress to stop (it says so
-// and exits 2); a second one ends the program as the signal does.
+// The first SIGINT, SIGTERM or SIGHUP asks the work in progress to stop (it
+// says so and exits 2); a second one ends the program as the signal does.
+// No command installs handlers of its own: one that did would replace this
+// rule and leave the second signal caught too.
 extern "C" void OnStopSignal(int signal) {
   io::RequestInterrupt();
   std::signal(signal, SIG_DFL);
 }
 
 void CatchSignals() {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
   // A write to a closed pipe or past the file-size limit is an error the
   // writer reports, not the end of the program.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // qf texture: an image as a texel file for hand-written scenes, and a texel
 // file as an image to look at.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include "io/input_file.h"
 #include "io/output_file.h"
 #include "kit/bitmap.h"
+#include "loader/limits.h"
 #include "model/texels.h"
 #include "platform/png/png_writer.h"
 #include "platform/translation/translation_utils.h"
@@ -103,8 +105,8 @@ int RunTexture(const TextureOptions& options) {
     return 2;
   }
   std::string error;
-  std::unique_ptr<BBitmap> bitmap(ReadImageFile(options.image.c_str(), BTranslationUtils::kMaxFileBytes,
-                                                BTranslationUtils::kMaxPixels, &error));
+  std::unique_ptr<BBitmap> bitmap(ReadTextureFile(options.image.c_str(), BTranslationUtils::kMaxFileBytes,
+                                                  BTranslationUtils::kMaxPixels, &error));
   if (!bitmap) {
     std::cerr << "qf texture: " << options.image << ": " << error << '\n';
     return 2;
@@ -122,6 +124,15 @@ int RunTexture(const TextureOptions& options) {
   if (!options.size.empty() && !ParseSize(options.size, &width, &height)) {
     std::cerr << "qf texture: --size " << options.size << ": not WIDTHxHEIGHT of at most " << kMaxTexels
               << " texels\n";
+    return 2;
+  }
+  // The image's own size only where a texel file of it is what the viewer
+  // reads by default.
+  if (options.size.empty() &&
+      (int64_t{width} * height > kMaxTexels || std::max(width, height) > LoadLimitsQF::kTextureSide)) {
+    std::cerr << "qf texture: " << options.image << ": " << width << " x " << height
+              << " pixels, more than a texel file holds by default (" << kMaxTexels << " texels, "
+              << LoadLimitsQF::kTextureSide << " a side): --size WIDTHxHEIGHT makes a smaller one\n";
     return 2;
   }
   io::RunFiles files;
@@ -147,12 +158,12 @@ int RunTexture(const TextureOptions& options) {
 
 void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<TextureOptions>();
-  CLI::App* app =
-      qf.add_subcommand("texture", "Make a texel file of a PNG or JPEG image, or a PNG of a texel file");
-  app->add_option("IMAGE", options->image, "PNG or JPEG image");
+  CLI::App* app = qf.add_subcommand("texture", "Make a texel file of an image, or a PNG of a texel file");
+  app->add_option("IMAGE", options->image, "PNG, JPEG, TGA, BMP, GIF, PSD, PNM, HDR or PIC image");
   app->add_option("-o,--output", options->output, "File to write: the texel file, or with --to-png the PNG");
   app->add_option("--size", options->size,
-                  "WIDTHxHEIGHT: the texel file's size (default: the image's; at most 16 Mi texels)");
+                  "WIDTHxHEIGHT: the texel file's size (default: the image's, when within 16 Mi texels and "
+                  "4096 a side; at most 16 Mi texels)");
   app->add_flag("--dither,!--no-dither", options->dither, "Error diffusion to the palette (the default)");
   app->add_option("--to-png", options->toPng, "Texel file to show as a PNG (needs --size)");
   app->add_flag("--force", options->force, "Replace a file that exists");

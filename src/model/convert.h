@@ -21,10 +21,11 @@ namespace model {
 // size still loads in a moment. Texture indices are 16-bit.
 inline constexpr int kMeshVertices = 2000;
 inline constexpr int kMeshTextures = 30000;
-// The bytes of texels the loader may allocate for the whole scene: every
+// The bytes of texels an imported scene may make the loader allocate: every
 // texture-mapped face gets a buffer of its own of the texture's width times
 // the rows its points reach. Past it, textures are baked into face colours.
-inline constexpr int64_t kTexelBudget = int64_t{64} << 20;
+// (The loader's own limit over any scene, Limits::kTexelBudget, is higher.)
+inline constexpr int64_t kImportTexelBudget = int64_t{64} << 20;
 
 // The longest file name a scene's "Prefix:" statement carries.
 inline constexpr size_t kMaxPrefixName = 79;
@@ -36,6 +37,7 @@ inline constexpr int kShadeLevels = 8;
 
 struct ConvertOptions {
   Up up = Up::kY;
+  Vec3 rotate;  // degrees about x, y and z after the up axis is mapped
   bool flip = false;
   bool doubleSided = false;
   bool fixWinding = false;
@@ -44,7 +46,7 @@ struct ConvertOptions {
   bool dither = true;
   int textureSide = 0;              // 0: chosen from the image and the budget
   std::string texelStem = "model";  // texel files are STEM-N.raw
-  int64_t texelBudget = kTexelBudget;
+  int64_t texelBudget = kImportTexelBudget;
   // When set, the scene text goes here a mesh at a time instead of into
   // Converted::scene, so a large model's text is never held whole. False
   // stops the conversion.
@@ -62,12 +64,13 @@ struct Converted {
   std::string scene;  // empty when streamed
   std::vector<TexelFile> texelFiles;
   int meshes = 0;
-  int64_t triangles = 0;   // written
-  int64_t collapsed = 0;   // of zero area once placed, left out
-  int64_t reversed = 0;    // by --fix-winding
-  int texturesMapped = 0;  // as texel files, one per shade used
-  int texturesBaked = 0;   // into face colours, past the budget
-  int colorsUsed = 0;      // distinct palette indices in faces and texels
+  int64_t triangles = 0;       // written
+  int64_t collapsed = 0;       // of zero area once placed, left out
+  int64_t clampedRepeats = 0;  // textured faces spanning more than one repeat, shown once
+  int64_t reversed = 0;        // by --fix-winding
+  int texturesMapped = 0;      // as texel files, one per shade used
+  int texturesBaked = 0;       // into face colours, past the budget
+  int colorsUsed = 0;          // distinct palette indices in faces and texels
   double unitsPerModelUnit = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "geometry/near_clip.h"
+
 namespace model {
 
 namespace {
@@ -91,7 +93,7 @@ std::array<int16_t, 3> LatticeOriginFor(int depth, std::array<int32_t, 3>* lands
 double MaxReach(const std::array<int32_t, 3>& cameraOrigin) {
   const std::array<int32_t, 3>& o = cameraOrigin;
   const double side = kMaxCameraXY - std::max(std::abs(o[0]), std::abs(o[1]));
-  const double near = o[2] - kNearPlane;
+  const double near = o[2] - geometry::kNearPlane;
   const double far = kMaxCameraZ - o[2];
   return (std::min({side, near, far}) - kTurnSlack) / kTurnGrowth;
 }

@@ -20,9 +20,8 @@ inline constexpr int kViewTurnX = 20;
 inline constexpr int kViewShiftX = 60;
 inline constexpr double kLatticeScale = 2.0;
 
-// The camera: near plane, focal length, the surface's centre.
-inline constexpr int kNearPlane = 80;
-inline constexpr int kFocalLength = 200;
+// The camera's surface centre; its near plane and focal length are the
+// projection's own (geometry::kNearPlane, geometry::kFocalLength).
 inline constexpr int kHalfWidth = 239;
 inline constexpr int kHalfHeight = 179;
 // Camera x and y are kept within 163, where x * 200 still fits 16 bits, so

@@ -17,6 +17,16 @@ void FlipWinding(Mesh& mesh) {
   for (Face& face : mesh.faces) std::swap(face.corners[1], face.corners[2]);
 }
 
+void DoubleSide(Mesh& mesh) {
+  const size_t count = mesh.faces.size();
+  mesh.faces.reserve(count * 2);
+  for (size_t f = 0; f < count; ++f) {
+    Face back = mesh.faces[f];
+    std::swap(back.corners[1], back.corners[2]);
+    mesh.faces.push_back(back);
+  }
+}
+
 namespace {
 
 // Edges by their two vertices, smaller first; each edge lists the faces that

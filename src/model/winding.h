@@ -14,6 +14,10 @@ namespace model {
 // Reverses every face (--flip).
 void FlipWinding(Mesh& mesh);
 
+// Adds a reversed copy of every face after all of them (--double-sided), so
+// that both sides draw.
+void DoubleSide(Mesh& mesh);
+
 // Orients every face consistently with its neighbours and each connected
 // piece outward (--fix-winding): faces across a shared edge are made to run
 // that edge in opposite directions, starting from the first face of each

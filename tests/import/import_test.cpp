@@ -295,6 +295,30 @@ TEST(ImportAxes, ZUpStandsUpright) {
   ASSERT_EQ(Import(folder, "tower.stl", "--force").status, 0);
   const Extent lying = Drawn(RenderScene(folder, "scene.qfa", 0));
   EXPECT_LT(lying.Height(), 1.5 * lying.Width()) << lying.Width() << " x " << lying.Height();
+  // The same tower along x and along -x stands with --up x and --up=-x;
+  // --rotate turns one that stands onto its side.
+  fixtures::WriteBytes(folder / "x.stl", fixtures::BinaryStl(fixtures::Box({0, -1, -1}, {6, 1, 1})));
+  fixtures::WriteBytes(folder / "minus.stl", fixtures::BinaryStl(fixtures::Box({-6, -1, -1}, {0, 1, 1})));
+  const std::string lyingScene = Read(folder / "scene.qfa");
+  for (const char* options : {"x.stl --up x", "minus.stl --up=-x"}) {
+    const std::string model = options;
+    ASSERT_EQ(RunQf("import " + Quote(folder / model.substr(0, model.find(' '))) + " -o " +
+                    Quote(folder / "scene.qfa") + " --force" + model.substr(model.find(' ')))
+                  .status,
+              0)
+        << options;
+    const Extent stands = Drawn(RenderScene(folder, "scene.qfa", 0));
+    EXPECT_GT(stands.Height(), 2 * stands.Width()) << options;
+  }
+  ASSERT_EQ(Import(folder, "tower.stl", "--up z --rotate 0,0,90 --force").status, 0);
+  const Extent side = Drawn(RenderScene(folder, "scene.qfa", 0));
+  EXPECT_GT(side.Width(), 2 * side.Height()) << side.Width() << " x " << side.Height();
+  // No turn at all is today's scene, byte for byte.
+  ASSERT_EQ(Import(folder, "tower.stl", "--up z --force").status, 0);
+  const std::string plain = Read(folder / "scene.qfa");
+  ASSERT_EQ(Import(folder, "tower.stl", "--up z --rotate 0,0,0 --force").status, 0);
+  EXPECT_EQ(Read(folder / "scene.qfa"), plain);
+  EXPECT_NE(plain, lyingScene);
 }
 
 // A one-sided quad facing the viewer shows; reversed it does not; double-
@@ -416,7 +440,7 @@ TEST(ImportDrops, PointsLinesAndDegenerateFacesAreCounted) {
   const QfRun run = Import(folder, "mixed.obj");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(
-      run.err.find("2 triangles; dropped 3 (1 points, 1 lines, 0 non-finite, 0 bad indices, 1 degenerate)"),
+      run.err.find("2 triangles; dropped 3 primitives: 1 point, 1 line, 1 face of no area; no textures"),
       std::string::npos)
       << run.err;
 }
@@ -466,8 +490,7 @@ TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
       {"a short STL", "short.stl", "", ""},
       {"no faces", "empty.obj", "", "nothing to draw: no faces"},
       {"only a degenerate face", "flat.stl", "",
-       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
-       "degenerate)"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
   };
   for (const Case& c : cases) {
     const QfRun run = Import(folder, c.file, c.options);
@@ -478,7 +501,7 @@ TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.name << ": " << run.err;
     EXPECT_FALSE(fs::exists(folder / "scene.qfa")) << c.name;
   }
-  EXPECT_EQ(RunQf("import --up x " + Quote(folder / "big.stl")).status, 2);
+  EXPECT_EQ(RunQf("import --up w " + Quote(folder / "big.stl")).status, 2);
   EXPECT_EQ(RunQf("import --help").status, 0);
   const QfRun formats = RunQf("import --list-formats");
   EXPECT_EQ(formats.status, 0);
@@ -525,18 +548,19 @@ TEST(ImportMalformed, BrokenFacesAreDroppedAndCountedBeforeAnyStep) {
       {"faces of a vertex with no position",
        "ply\nformat ascii 1.0\nelement vertex 1\nproperty uchar blue\nelement face 2\n" + faceList +
            "3\n3 0 0 0\n3 0 1 2\n",
-       2, "nothing to draw: no faces (2 primitives dropped"},
+       2,
+       "nothing to draw: no faces (dropped 2 primitives: 1 face naming a vertex the model lacks, 1 face of "
+       "no area)"},
       {"a face of no corners", header3 + "element face 1\n" + faceList + triangle + "0\n", 2,
-       "nothing to draw: no faces (1 primitives dropped: 0 points, 0 lines, 0 non-finite, 0 bad indices, 1 "
-       "degenerate)"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
       {"a declared face missing", header3 + "element face 1\n" + faceList + triangle, 2,
-       "nothing to draw: no faces (1 primitives dropped"},
+       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
       {"a good face beside bad ones",
        header3 + "element face 4\n" + faceList + triangle + "3 0 1 2\n0\n4 0 1 2 9\n3 -1 0 1\n", 0,
-       "1 triangles; dropped 3 (0 points, 0 lines, 0 non-finite, 2 bad indices, 1 degenerate)"},
+       "1 triangle; dropped 3 primitives: 2 faces naming vertices the model lacks, 1 face of no area;"},
       {"binary: a negative and a huge corner",
        BinaryPly(3, 3, xyz, BinaryFace({0, 1, 2}) + BinaryFace({0, -2, 1}) + BinaryFace({0, 1, INT32_MAX})),
-       0, "1 triangles; dropped 2 (0 points, 0 lines, 0 non-finite, 2 bad indices, 0 degenerate)"},
+       0, "1 triangle; dropped 2 primitives: 2 faces naming vertices the model lacks;"},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -620,7 +644,7 @@ TEST(ImportDrops, InfiniteAndNanCornersAreCountedAsNonFinite) {
     const QfRun run = Import(folder, "n.obj", "--force");
     ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
     EXPECT_NE(
-        run.err.find("1 triangles; dropped 1 (0 points, 0 lines, 1 non-finite, 0 bad indices, 0 degenerate)"),
+        run.err.find("1 triangle; dropped 1 primitive: 1 face at an infinite or NaN position; no textures"),
         std::string::npos)
         << c.name << ": " << run.err;
   }
@@ -654,6 +678,14 @@ TEST(ImportOptions, OutOfRangeValuesAreRefusedBriefly) {
       {"--light=nan,1,1", light},
       {"--light=inf,0,0", light},
       {"--light=1,-0,1e400", light},
+      {"--light 1,2", light},
+      {"--light 1,2,3,4", light},
+      {"--up w", "qf import: --up: w not in {x,y,z,-x,-y,-z}\n"},
+      {"--rotate 1,2", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
+      {"--rotate=a,b,c", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
+      {"--rotate=0,nan,0", "qf import: --rotate: must be three finite numbers of degrees, X,Y,Z\n"},
+      {"--texture-root /nonexistent/folder",
+       "qf import: --texture-root /nonexistent/folder: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     const QfRun run = Import(folder, "t.obj", c.options);
@@ -663,6 +695,97 @@ TEST(ImportOptions, OutOfRangeValuesAreRefusedBriefly) {
   }
   // A direction too long to square is still a direction.
   EXPECT_EQ(Import(folder, "t.obj", "--light=1e300,1e300,0 --scale 0.5").status, 0);
+}
+
+// Models as real files write their texture names: with backslashes, as
+// absolute paths of the machine they were made on, in another case than
+// the file's; and textures as TGA and BMP. Each is found and mapped, and
+// each fallback said.
+TEST(ImportTextures, RealFilesFindTheirTextures) {
+  Folder folder;
+  fs::create_directories(folder.Path() / "maps");
+  struct Texture {
+    const char* name;  // as the material names it
+    const char* file;  // as it lies on disk
+    std::string bytes;
+    uint32_t rgb;
+    std::string fallback;  // the note's words, or "" when found as written
+  } textures[] = {
+      {"maps\\red.png", "maps/red.png", fixtures::Png(8, 8, [](int, int) { return 0xffff0000u; }), 0xff0000,
+       "backslashes read as folder separators"},
+      {"D:\\projects\\car\\blue.png", "blue.png", fixtures::Png(8, 8, [](int, int) { return 0xff0000ffu; }),
+       0x0000ff, "an absolute path from another machine, read as its file name beside the model"},
+      {"GREEN.PNG", "green.png", fixtures::Png(8, 8, [](int, int) { return 0xff00ff00u; }), 0x00ff00,
+       "matched without regard to case"},
+      {"white.tga", "white.tga", fixtures::Tga(8, 8, 0xffffff), 0xffffff, ""},
+      {"yellow.bmp", "yellow.bmp", fixtures::Bmp(8, 8, 0xffff00), 0xffff00, ""},
+  };
+  std::string mtl, obj = "mtllib m.mtl\nvt 0 0\nvt 1 0\nvt 1 1\n";
+  for (int i = 0; i < 5; ++i) {
+    fixtures::WriteBytes(folder / textures[i].file, textures[i].bytes);
+    mtl += "newmtl m" + std::to_string(i) + "\nKd 1 1 1\nmap_Kd " + textures[i].name + "\n";
+    const std::string x = std::to_string(2 * i);
+    obj += "v " + x + " 0 0\nv " + x + ".9 0 0\nv " + x + ".9 1 0\nusemtl m" + std::to_string(i) +
+           "\nf -3/1 -2/2 -1/3\n";
+  }
+  fixtures::WriteBytes(folder / "m.mtl", mtl);
+  fixtures::WriteBytes(folder / "m.obj", obj);
+  const QfRun run = Import(folder, "m.obj", "--no-light --no-dither --texture-size 32");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string notes;
+  for (const Texture& t : textures) {
+    if (t.fallback.empty()) continue;
+    notes += "qf import: " + folder / "m.obj" + ": texture " + t.name + " read as " + folder / t.file + " (" +
+             t.fallback + ")\n";
+  }
+  EXPECT_EQ(run.err.substr(0, notes.size()), notes);
+  EXPECT_NE(run.err.find("5 textures in 5 texel files; 3 textures found by a fallback (said above)"),
+            std::string::npos)
+      << run.err;
+  const std::string scene = Read(folder / "scene.qfa");
+  EXPECT_EQ(CountLines(scene, "Mode: kTexture"), 5);
+  // Each texel file is its texture's one colour, in the materials' order.
+  for (int i = 0; i < 5; ++i) {
+    const std::string texels = Read(folder / ("scene-" + std::to_string(i + 1) + ".raw"));
+    ASSERT_EQ(texels.size(), 32u * 32u) << textures[i].file;
+    const uint32_t rgb = textures[i].rgb;
+    const uint8_t want = model::NearestIndex(
+        {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f});
+    EXPECT_EQ(std::count(texels.begin(), texels.end(), static_cast<char>(want)), 32 * 32) << textures[i].file;
+  }
+}
+
+// Texture coordinates past 0..1 repeat: a face within one repeat is moved
+// by whole repeats and maps as the same face in 0..1 does; one that spans
+// more shows its texture once, clamped at the edges, and the summary says
+// so.
+TEST(ImportTextures, RepeatsMoveByWholeRepeatsAndClampPastOne) {
+  Folder folder;
+  fixtures::WriteBytes(folder / "texture.png", fixtures::RedBluePng());
+  fixtures::WriteBytes(folder / "quad.mtl", fixtures::ObjQuadMtl());
+  const auto quad = [&](const std::string& uvs) {
+    fixtures::WriteBytes(folder / "quad.obj", "mtllib quad.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n" +
+                                                  uvs + "usemtl skin\nf 1/1 2/2 3/3 4/4\n");
+    const QfRun run = Import(folder, "quad.obj", "--force --texture-size 32");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return std::make_pair(Read(folder / "scene.qfa"), run.err);
+  };
+  const auto [inside, insideSummary] = quad("vt 0.25 0 \nvt 0.75 0\nvt 0.75 1\nvt 0.25 1\n");
+  EXPECT_EQ(insideSummary.find("repeat"), std::string::npos) << insideSummary;
+  for (const char* uvs : {"vt 3.25 2\nvt 3.75 2\nvt 3.75 3\nvt 3.25 3\n",
+                          "vt -1.75 -5\nvt -1.25 -5\nvt -1.25 -4\nvt -1.75 -4\n"}) {
+    const auto [moved, summary] = quad(uvs);
+    EXPECT_EQ(moved, inside) << uvs;
+    EXPECT_EQ(summary.find("repeat"), std::string::npos) << summary;
+  }
+  // Twice across: each face spans 0..2 in u, shown as 0..1.
+  const auto [twice, summary] = quad("vt 0 0\nvt 2 0\nvt 2 1\nvt 0 1\n");
+  EXPECT_NE(summary.find("; 2 textured faces span more than one repeat of their texture: each shows it once, "
+                         "clamped at its edges;"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(CountLines(twice, "Point: 31 "), 3);  // u = 2 clamped to the last column
+  EXPECT_EQ(CountLines(twice, "Point: 0 "), 3);
 }
 
 // qf texture: an image as texels, and the texels back as an image.

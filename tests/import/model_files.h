@@ -36,6 +36,42 @@ std::string Png(int w, int h, Pixel pixel) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// An uncompressed 24-bit TGA of w x h pixels of one colour (0xRRGGBB),
+// rows from the top.
+inline std::string Tga(int w, int h, uint32_t rgb) {
+  std::string bytes(18, '\0');
+  bytes[2] = 2;  // true colour, uncompressed
+  bytes[12] = static_cast<char>(w & 0xff), bytes[13] = static_cast<char>(w >> 8);
+  bytes[14] = static_cast<char>(h & 0xff), bytes[15] = static_cast<char>(h >> 8);
+  bytes[16] = 24;
+  bytes[17] = 0x20;  // the first row is the top one
+  for (int i = 0; i < w * h; ++i) {
+    bytes += static_cast<char>(rgb & 0xff);
+    bytes += static_cast<char>((rgb >> 8) & 0xff);
+    bytes += static_cast<char>((rgb >> 16) & 0xff);
+  }
+  return bytes;
+}
+
+// A 24-bit BMP of w x h pixels of one colour, rows from the bottom, each
+// padded to four bytes.
+inline std::string Bmp(int w, int h, uint32_t rgb) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  const auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+  };
+  std::string bytes = "BM" + le(54 + row * h, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(w, 4) + le(h, 4) +
+                      le(1, 2) + le(24, 2) + le(0, 4) + le(row * h, 4) + le(2835, 4) + le(2835, 4) +
+                      le(0, 4) + le(0, 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) bytes += le(rgb & 0xffffff, 3);
+    bytes += std::string(row - w * 3, '\0');
+  }
+  return bytes;
+}
+
 // Left half red, right half blue: which half shows says which way u runs.
 inline std::string RedBluePng() {
   return Png(16, 16, [](int x, int) { return x < 8 ? 0xffff0000u : 0xff0000ffu; });

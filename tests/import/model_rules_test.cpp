@@ -58,6 +58,14 @@ TEST(ModelAxes, UpAndFrontMapToTheRenderersAxes) {
       {"z-up: up is -y", model::Up::kZ, {0, 0, 1}, {0, -1, 0}},
       {"z-up: front (-y) is toward the viewer", model::Up::kZ, {0, -1, 0}, {0, 0, -1}},
       {"z-up: right stays right", model::Up::kZ, {1, 0, 0}, {1, 0, 0}},
+      {"-z-up: up is -y", model::Up::kMinusZ, {0, 0, -1}, {0, -1, 0}},
+      {"-z-up: front (+y) is toward the viewer", model::Up::kMinusZ, {0, 1, 0}, {0, 0, -1}},
+      {"x-up: up is -y", model::Up::kX, {1, 0, 0}, {0, -1, 0}},
+      {"x-up: front stays toward the viewer", model::Up::kX, {0, 0, 1}, {0, 0, -1}},
+      {"-x-up: up is -y", model::Up::kMinusX, {-1, 0, 0}, {0, -1, 0}},
+      {"-x-up: +y goes right", model::Up::kMinusX, {0, 1, 0}, {1, 0, 0}},
+      {"-y-up: up is -y", model::Up::kMinusY, {0, -1, 0}, {0, -1, 0}},
+      {"-y-up: right goes left", model::Up::kMinusY, {1, 0, 0}, {-1, 0, 0}},
   };
   for (const Case& c : cases) {
     const Vec3 got = model::ToRendererAxes(c.in, c.up);
@@ -75,6 +83,44 @@ TEST(ModelAxes, UpAndFrontMapToTheRenderersAxes) {
     model::MapAxes(quad, up);
     EXPECT_LT(model::FaceNormal(quad, quad.faces[0]).z, 0);
   }
+  // Every up axis is a rotation: the right-handed frame stays right-handed.
+  for (const model::Up up : {model::Up::kY, model::Up::kZ, model::Up::kX, model::Up::kMinusX,
+                             model::Up::kMinusY, model::Up::kMinusZ}) {
+    const Vec3 x = model::ToRendererAxes({1, 0, 0}, up), y = model::ToRendererAxes({0, 1, 0}, up);
+    const Vec3 z = model::ToRendererAxes({0, 0, 1}, up);
+    EXPECT_EQ(model::Dot(model::Cross(x, y), z), 1) << static_cast<int>(up);
+  }
+}
+
+// --rotate: degrees about x, then y, then z, right-handed in the model
+// frame, quarter turns exact; no turn leaves every position as it was.
+TEST(ModelAxes, TurnsAboutEachAxisInOrder) {
+  struct Case {
+    const char* name;
+    Vec3 degrees, in, out;
+  } cases[] = {
+      {"90 about x takes y to z", {90, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+      {"90 about y takes z to x", {0, 90, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"90 about z takes x to y", {0, 0, 90}, {1, 0, 0}, {0, 1, 0}},
+      {"x first, then y: y goes to z, then to x", {90, 90, 0}, {0, 1, 0}, {1, 0, 0}},
+      {"-270 is 90", {0, 0, -270}, {1, 0, 0}, {0, 1, 0}},
+      {"180 about y", {0, 180, 0}, {1, 2, 3}, {-1, 2, -3}},
+  };
+  for (const Case& c : cases) {
+    const Vec3 got = model::Turned(c.in, c.degrees);
+    EXPECT_EQ(got.x, c.out.x) << c.name;
+    EXPECT_EQ(got.y, c.out.y) << c.name;
+    EXPECT_EQ(got.z, c.out.z) << c.name;
+  }
+  const Vec3 half = model::Turned({1, 0, 0}, {0, 0, 45});
+  EXPECT_NEAR(half.x, std::sqrt(0.5), 1e-15);
+  EXPECT_NEAR(half.y, std::sqrt(0.5), 1e-15);
+  // Turned then mapped: a quarter turn about y, seen in the renderer's axes.
+  Mesh one;
+  one.positions = {{0, 0, 1}};
+  model::MapAxes(one, model::Up::kY, {0, 90, 0});
+  EXPECT_EQ(one.positions[0].x, 1);
+  EXPECT_EQ(one.positions[0].z, 0);
 }
 
 TEST(ModelWinding, FixWindingTurnsEveryFaceOutward) {

@@ -1,88 +1,98 @@
 // SPDX-License-Identifier: MIT
 #include "platform/assimp/model_reader.h"
 
-#include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <assimp/Importer.hpp>
 #include <assimp/ProgressHandler.hpp>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <vector>
 
 #include "io/input_file.h"
 #include "io/interrupt.h"
+#include "platform/assimp/glb_chunks.h"
+#include "platform/assimp/material_textures.h"
+#include "platform/assimp/model_files.h"
+#include "platform/assimp/nesting.h"
+#include "platform/assimp/obj_names.h"
+#include "platform/assimp/parse_child.h"
+#include "platform/assimp/parse_thread.h"
+#include "platform/assimp/parsed_model.h"
 #include "platform/assimp/ply_counts.h"
-#include "platform/translation/translation_utils.h"
+#include "platform/assimp/zip_entries.h"
 
 namespace {
 
-// The most pixels a model's texture may declare, and the largest texture
-// file read.
-constexpr int64_t kMaxTexturePixels = int64_t{1} << 26;
-constexpr int64_t kMaxTextureBytes = int64_t{64} << 20;
+// The most of the library's words a message carries.
+constexpr size_t kMaxLibraryWords = 200;
 
-// Stops the parse when the program is asked to quit, and says how far it
-// has come when asked to.
+std::string Extension(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// Hands the parse's share done to the watching thread, and stops the parse
+// when the program is asked to quit.
 class Progress : public Assimp::ProgressHandler {
  public:
-  explicit Progress(bool show) : show_(show) {}
+  explicit Progress(std::atomic<float>* percent) : percent_(percent) {}
   bool Update(float percentage) override {
-    if (show_ && percentage >= 0) {
-      const int step = static_cast<int>(percentage * 10);
-      if (step != last_) {
-        last_ = step;
-        std::fprintf(stderr, "\rqf import: reading %3d%%", step * 10);
-        if (step >= 10) std::fputc('\n', stderr);
-      }
-    }
+    if (percentage >= 0) percent_->store(std::min(percentage, 1.0f));
     return !io::InterruptRequested();
   }
 
  private:
-  bool show_;
-  int last_ = -1;
+  std::atomic<float>* percent_;
 };
 
-model::Image FromBitmap(const BBitmap& bitmap) {
-  model::Image image;
-  const BRect bounds = bitmap.Bounds();
-  image.width = static_cast<int>(bounds.Width()) + 1;
-  image.height = static_cast<int>(bounds.Height()) + 1;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  const auto* bytes = static_cast<const unsigned char*>(bitmap.Bits());
-  for (int y = 0; y < image.height; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint32_t*>(bytes + static_cast<size_t>(y) * bitmap.BytesPerRow());
-    for (int x = 0; x < image.width; ++x) image.pixels[static_cast<size_t>(y) * image.width + x] = row[x];
-  }
-  return image;
-}
-
-// An embedded texture: compressed bytes (PNG, JPEG) or raw texels.
-bool EmbeddedImage(const aiTexture& texture, model::Image* image, std::string* error) {
-  if (texture.mHeight == 0) {
-    std::unique_ptr<BBitmap> bitmap(DecodeImage(texture.pcData, texture.mWidth, kMaxTexturePixels, error));
-    if (!bitmap) return false;
-    *image = FromBitmap(*bitmap);
-    return true;
-  }
-  if (int64_t{texture.mWidth} * texture.mHeight > kMaxTexturePixels) {
-    *error = "too many pixels";
+// The model's bytes, read as a regular file within the limit.
+bool ReadModelFile(const std::string& path, int64_t maxBytes, std::string* bytes, std::string* error) {
+  io::InputFile file;
+  if (!file.Open(path.c_str(), maxBytes)) {
+    *error = file.Error();
+    if (file.GetStatus() == io::InputFile::kTooLarge) *error += " (--max-size raises the limit)";
     return false;
   }
-  image->width = static_cast<int>(texture.mWidth);
-  image->height = static_cast<int>(texture.mHeight);
-  image->pixels.resize(static_cast<size_t>(image->width) * image->height);
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    const aiTexel& t = texture.pcData[i];
-    image->pixels[i] = 0xff000000u | uint32_t{t.r} << 16 | uint32_t{t.g} << 8 | t.b;
+  bytes->resize(static_cast<size_t>(file.Size()));
+  int64_t got = 0;
+  while (got < file.Size()) {
+    const int64_t n = file.Read(bytes->data() + got, file.Size() - got);
+    if (n < 0) {
+      *error = file.Error();
+      return false;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  bytes->resize(static_cast<size_t>(got));
+  return true;
+}
+
+// What the file declares held to what it holds, and to what the library's
+// readers can take, before the library reads a byte. An OBJ file of too
+// many object and group names has them set aside.
+bool CheckDeclared(const std::string& path, int64_t maxBytes, std::string* bytes, ModelReadReport* report,
+                   std::string* error) {
+  if (!CheckPlyHeader(*bytes, error) || !CheckGlbChunks(*bytes, error) ||
+      !CheckZipEntries(*bytes, maxBytes, error))
+    return false;
+  const std::string_view json = GlbJson(*bytes);
+  if (!CheckNesting(json.empty() ? std::string_view(*bytes) : json, error)) return false;
+  if (Extension(path) != ".obj") return true;
+  const ObjNames names = CountObjNames(*bytes);
+  if (!CheckObjMaterials(names, error)) return false;
+  if (names.groups > kMaxObjGroups) {
+    SetGroupsAside(*bytes);
+    report->notes.push_back("its " + std::to_string(names.groups) +
+                            " object and group names are set aside, as the library reads more than " +
+                            std::to_string(kMaxObjGroups) + " of them in quadratic time; every face is kept");
   }
   return true;
 }
@@ -154,136 +164,40 @@ void DropInvalid(aiScene* scene, model::DropCounts* drops) {
   }
 }
 
-bool IsLinearFormat(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".gltf" || extension == ".glb";
-}
-
-}  // namespace
-
-std::string ModelExtensions() {
-  Assimp::Importer importer;
-  std::string list;
-  importer.GetExtensionList(list);
-  return list;
-}
-
-bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
-               ModelReadReport* report, std::string* error) {
-  // The size is checked, and the file known to be a regular one, before the
-  // library parses a byte.
-  {
-    io::InputFile file;
-    if (!file.Open(path.c_str(), options.maxBytes)) {
-      *error = file.Error();
-      if (file.GetStatus() == io::InputFile::kTooLarge) *error += " (--max-size raises the limit)";
-      return false;
-    }
-    if (!CheckPlyHeader(file, error)) return false;
-  }
-  Assimp::Importer importer;
-  importer.SetProgressHandler(new Progress(options.progress));  // the importer owns it
-  // The file is read with no step at all, and what the library's steps
-  // cannot take (empty faces, indices beyond the mesh) is dropped first;
-  // its validation then refuses whatever else is out of shape before any
-  // step works on the scene. Points and lines are kept by the triangulation
-  // so that they can be counted; degenerate faces are counted and dropped
-  // by the cleaning after. Identical vertices are joined after too
-  // (model::JoinIdenticalVertices): the library's own joining takes some
-  // ten times the model's size in memory.
+// The file read with no step at all, and what the library's steps cannot
+// take (empty faces, indices beyond the mesh) dropped first; its validation
+// then refuses whatever else is out of shape before any step works on the
+// scene. Points and lines are kept by the triangulation so that they can be
+// counted; degenerate faces are counted and dropped by the cleaning after.
+// Identical vertices are joined after too (model::JoinIdenticalVertices):
+// the library's own joining takes some ten times the model's size in
+// memory. Flattening refuses a scene without meshes; that one has nothing
+// to draw, which the caller says.
+const aiScene* Parse(Assimp::Importer& importer, const std::string& path, model::DropCounts* drops) {
   const aiScene* scene = importer.ReadFile(path, 0);
-  if (scene != nullptr) DropInvalid(const_cast<aiScene*>(scene), &report->drops);
-  // Flattening refuses a scene without meshes; that one has nothing to
-  // draw, which the caller says.
+  if (scene != nullptr) DropInvalid(const_cast<aiScene*>(scene), drops);
   if (scene != nullptr && scene->mNumMeshes > 0) {
     scene = importer.ApplyPostProcessing(aiProcess_ValidateDataStructure | aiProcess_Triangulate |
                                          aiProcess_FlipUVs);
     if (scene != nullptr) scene = importer.ApplyPostProcessing(aiProcess_PreTransformVertices);
   }
-  if (io::InterruptRequested()) {
-    *error = "interrupted";
-    return false;
-  }
-  if (scene == nullptr) {
-    *error = importer.GetErrorString();
-    if (error->empty()) *error = "cannot be read as a model";
-    // The library's words may quote the file at length, line breaks and
-    // all: one line of them, cut short.
-    for (char& c : *error) c = std::iscntrl(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
-    if (error->size() > 200) error->replace(197, std::string::npos, "...");
-    // A count the header checks cannot reach (a list's own length, say)
-    // can ask for more memory than there is.
-    if (error->find("bad_alloc") != std::string::npos)
-      *error = "cannot be read: it asks for more memory than there is (" + *error + ")";
-    return false;
-  }
+  return scene;
+}
 
-  *mesh = model::Mesh{};
-  mesh->linearColors = IsLinearFormat(path);
-  mesh->tintTextures = mesh->linearColors;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-
-  // Each material's colour and texture, the texture decoded once.
-  std::map<std::string, int32_t> textureByName;
-  std::vector<model::Rgb> materialColor(scene->mNumMaterials);
-  std::vector<int32_t> materialTexture(scene->mNumMaterials, -1);
-  for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
-    const aiMaterial& material = *scene->mMaterials[m];
-    aiColor4D color(1, 1, 1, 1);
-    if (material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS) material.Get(AI_MATKEY_COLOR_DIFFUSE, color);
-    materialColor[m] = model::Rgb{color.r, color.g, color.b};
-    aiString name;
-    if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &name) != AI_SUCCESS &&
-        material.GetTexture(aiTextureType_DIFFUSE, 0, &name) != AI_SUCCESS) {
-      continue;
-    }
-    const std::string key = name.C_Str();
-    if (key.empty()) continue;
-    if (auto found = textureByName.find(key); found != textureByName.end()) {
-      materialTexture[m] = found->second;
-      continue;
-    }
-    model::Image image;
-    std::string why;
-    bool ok = false;
-    if (const aiTexture* embedded = scene->GetEmbeddedTexture(name.C_Str())) {
-      ok = EmbeddedImage(*embedded, &image, &why);
-    } else {
-      const std::string file = (folder / key).string();
-      std::unique_ptr<BBitmap> bitmap(ReadImageFile(file.c_str(), kMaxTextureBytes, kMaxTexturePixels, &why));
-      if (bitmap) {
-        image = FromBitmap(*bitmap);
-        ok = true;
-      } else {
-        why.insert(0, file + ": ");
-      }
-    }
-    int32_t index = -1;
-    if (ok) {
-      index = static_cast<int32_t>(mesh->textures.size());
-      mesh->textures.push_back(std::move(image));
-    } else {
-      std::string note = "texture ";
-      note += key;
-      note += " left out: ";
-      note += why;
-      report->notes.push_back(std::move(note));
-    }
-    textureByName.emplace(key, index);
-    materialTexture[m] = index;
-  }
-
+// Every mesh of the flattened scene into the one plain mesh, with its
+// material's colour; each face with texture coordinates names its
+// material, whose texture is decoded later.
+void CopyMeshes(const aiScene& scene, const std::vector<ParsedMaterial>& materials, ParsedModel* parsed) {
+  model::Mesh* mesh = &parsed->mesh;
   bool anyUvs = false;
-  for (unsigned i = 0; i < scene->mNumMeshes; ++i) anyUvs = anyUvs || scene->mMeshes[i]->HasTextureCoords(0);
-  for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
-    const aiMesh& part = *scene->mMeshes[i];
+  for (unsigned i = 0; i < scene.mNumMeshes; ++i) anyUvs = anyUvs || scene.mMeshes[i]->HasTextureCoords(0);
+  for (unsigned i = 0; i < scene.mNumMeshes; ++i) {
+    const aiMesh& part = *scene.mMeshes[i];
     const auto base = static_cast<uint32_t>(mesh->positions.size());
-    const model::Rgb material =
-        part.mMaterialIndex < materialColor.size() ? materialColor[part.mMaterialIndex] : model::Rgb{};
-    const int32_t texture = part.mMaterialIndex < materialTexture.size() && part.HasTextureCoords(0)
-                                ? materialTexture[part.mMaterialIndex]
-                                : -1;
+    const bool known = part.mMaterialIndex < materials.size();
+    const model::Rgb material = known ? materials[part.mMaterialIndex].color : model::Rgb{};
+    const int32_t texture =
+        known && part.HasTextureCoords(0) ? static_cast<int32_t>(part.mMaterialIndex) : -1;
     for (unsigned v = 0; v < part.mNumVertices; ++v) {
       const aiVector3D& p = part.mVertices[v];
       mesh->positions.push_back({p.x, p.y, p.z});
@@ -304,22 +218,191 @@ bool ReadModel(const std::string& path, const ModelReadOptions& options, model::
     for (unsigned f = 0; f < part.mNumFaces; ++f) {
       const aiFace& face = part.mFaces[f];
       if (face.mNumIndices == 1) {
-        ++report->drops.points;
+        ++parsed->drops.points;
       } else if (face.mNumIndices == 2) {
-        ++report->drops.lines;
+        ++parsed->drops.lines;
       } else if (face.mNumIndices == 3) {
         model::Face out;
-        for (int k = 0; k < 3; ++k) out.corners[k] = base + face.mIndices[k];
         // An index beyond its own mesh is a bad index, not another mesh's
         // vertex.
-        for (int k = 0; k < 3; ++k) {
-          if (face.mIndices[k] >= part.mNumVertices) out.corners[k] = UINT32_MAX;
-        }
+        for (int k = 0; k < 3; ++k)
+          out.corners[k] = face.mIndices[k] < part.mNumVertices ? base + face.mIndices[k] : UINT32_MAX;
         out.texture = texture;
         mesh->faces.push_back(out);
-        ++report->sourceTriangles;
+        ++parsed->sourceTriangles;
       }
     }
   }
+}
+
+// One line of the library's words, cut short: they may quote the file at
+// length, line breaks and all.
+std::string LibraryWords(const std::string& words) {
+  std::string line = words.empty() ? "nothing" : words;
+  for (char& c : line) c = std::iscntrl(static_cast<unsigned char>(c)) != 0 ? ' ' : c;
+  if (line.size() > kMaxLibraryWords) line.replace(kMaxLibraryWords - 3, std::string::npos, "...");
+  return line;
+}
+
+// Why the library made no scene: what is known here first, its own words
+// as the detail.
+std::string Refusal(const Assimp::Importer& importer, const std::string& path, const ModelFiles& files,
+                    int64_t size) {
+  const std::string words = LibraryWords(importer.GetErrorString());
+  const std::string detail = "; the library says: " + words;
+  const std::string extension = Extension(path);
+  // A count the header checks cannot reach (a list's own length, say)
+  // can ask for more memory than there is.
+  if (words.find("bad_alloc") != std::string::npos)
+    return "cannot be read: it asks for more memory than there is" + detail;
+  if (!files.Refusals().empty()) {
+    const ModelFiles::Refusal& first = files.Refusals().front();
+    return "cannot be read: " + first.name + ", which it names, is not read: " + first.why + detail;
+  }
+  if (extension.empty() || !importer.IsExtensionSupported(extension))
+    return "cannot be read: not a model of a format the library reads (qf import --list-formats lists them)" +
+           detail;
+  const std::string as = "cannot be read as a " + extension + " model: ";
+  if (size == 0) return as + "the file is empty" + detail;
+  if (!files.Missing().empty())
+    return as + files.Missing().front() + ", which it names, is not there" + detail;
+  if (files.ModelEndedEarly())
+    return as + "it ends before what it declares (the reader asked for more than its " +
+           std::to_string(size) + " bytes)" + detail;
+  const int64_t read = files.ModelBytesRead();
+  return as + "it is truncated or malformed (" +
+         (read >= size ? "all " + std::to_string(size)
+                       : std::to_string(read) + " of " + std::to_string(size)) +
+         " bytes read)" + detail;
+}
+
+}  // namespace
+
+std::string ModelExtensions() {
+  Assimp::Importer importer;
+  std::string list;
+  importer.GetExtensionList(list);
+  return list;
+}
+
+namespace {
+
+// The library's parse, in the child process: the scene read through the
+// model's files, checked and flattened, and made into the plain parts.
+ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<const std::string>& bytes,
+                             const model::Reach& reach, int64_t maxBytes, std::atomic<float>* percent) {
+  ParsedModel parsed;
+  Assimp::Importer importer;
+  auto* files = new ModelFiles(path, bytes, reach, maxBytes);
+  importer.SetIOHandler(files);  // the importer owns both
+  importer.SetProgressHandler(new Progress(percent));
+  parsed.mesh.linearColors = Extension(path) == ".gltf" || Extension(path) == ".glb";
+  parsed.mesh.tintTextures = parsed.mesh.linearColors;
+  const aiScene* scene = Parse(importer, path, &parsed.drops);
+  parsed.inputs = files->FilesRead();
+  if (scene == nullptr) {
+    parsed.error = Refusal(importer, path, *files, static_cast<int64_t>(bytes->size()));
+    return parsed;
+  }
+  for (const ModelFiles::Refusal& refusal : files->Refusals())
+    parsed.notes.push_back(refusal.name + " not read: " + refusal.why);
+  parsed.materials = ReadMaterials(*scene);
+  CopyMeshes(*scene, parsed.materials, &parsed);
+  return parsed;
+}
+
+// The parse's process's side: a request in, its parse's bytes out.
+std::string ServeParse(std::string_view bytes, std::atomic<float>* percent) {
+  ParseRequest request;
+  ParsedModel parsed;
+  if (!Deserialize(bytes, &request)) {
+    parsed.error = "cannot be read: the parse's process was asked in words it does not know";
+    return Serialize(parsed);
+  }
+  const auto model = std::make_shared<const std::string>(std::move(request.model));
+  const model::Reach reach(request.path, request.textureRoot);
+  return Serialize(ParseWithLibrary(request.path, model, reach, request.maxBytes, percent));
+}
+
+// Why the parse's process gave no result.
+std::string ParseFailure(const ParseOutcome& outcome) {
+  switch (outcome.end) {
+    case ParseOutcome::kInterrupted:
+      return "interrupted";
+    case ParseOutcome::kTimedOut:
+      return "cannot be read: the model library did not finish within the time allowed";
+    case ParseOutcome::kStackRanOut:
+      return "cannot be read: it nests deeper than the reader's stack of " + io::SizeText(kParseStackBytes) +
+             " holds";
+    case ParseOutcome::kCrashed:
+      return "cannot be read: the model library crashed on it (" + outcome.reason +
+             "): it is malformed in a way the library does not check";
+    case ParseOutcome::kFailed:
+      return "cannot be read: no process could be had to parse it: " + outcome.reason;
+    case ParseOutcome::kDone:
+      break;
+  }
+  return "cannot be read: the model library's process ended before it said what it read";
+}
+
+}  // namespace
+
+namespace {
+
+// The library's parse in its own process, and what it handed back.
+bool ParseApart(const std::string& path, std::string model, const ModelReadOptions& options,
+                ParsedModel* parsed, std::string* error) {
+  ParseWatch watch;
+  watch.label = options.messagePrefix + "reading";
+  watch.progress = options.progress;
+  watch.seconds = options.parseSeconds;
+  watch.keep = options.keepParseProcess;
+  const ParseOutcome outcome =
+      RunParseChild(Serialize(ParseRequest{path, std::move(model), options.textureRoot, options.maxBytes}),
+                    ServeParse, watch);
+  if (outcome.end == ParseOutcome::kDone && Deserialize(outcome.bytes, parsed)) return true;
+  *error = ParseFailure(outcome);
+  return false;
+}
+
+void TakeReport(const ParsedModel& parsed, ModelReadReport* report) {
+  report->drops = parsed.drops;
+  report->sourceTriangles = parsed.sourceTriangles;
+  report->inputs = parsed.inputs;
+  report->notes.insert(report->notes.end(), parsed.notes.begin(), parsed.notes.end());
+}
+
+// Each material's texture decoded, and each face that names its material
+// given the texture's index instead.
+void AttachTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
+                    model::Mesh* mesh, ModelReadReport* report) {
+  TextureNotes textures;
+  const std::vector<int32_t> decoded = DecodeTextures(materials, reach, mesh, &textures);
+  for (model::Face& face : mesh->faces) {
+    face.texture =
+        face.texture >= 0 && static_cast<size_t>(face.texture) < decoded.size() ? decoded[face.texture] : -1;
+  }
+  report->notes.insert(report->notes.end(), textures.notes.begin(), textures.notes.end());
+  report->inputs.insert(report->inputs.end(), textures.files.begin(), textures.files.end());
+  report->texturesFound = textures.found;
+}
+
+}  // namespace
+
+bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
+               ModelReadReport* report, std::string* error) {
+  std::string bytes;
+  if (!ReadModelFile(path, options.maxBytes, &bytes, error)) return false;
+  if (!CheckDeclared(path, options.maxBytes, &bytes, report, error)) return false;
+  ParsedModel parsed;
+  if (!ParseApart(path, std::move(bytes), options, &parsed, error)) return false;
+  const model::Reach reach(path, options.textureRoot);
+  TakeReport(parsed, report);
+  if (!parsed.error.empty()) {
+    *error = parsed.error;
+    return false;
+  }
+  *mesh = std::move(parsed.mesh);
+  AttachTextures(parsed.materials, reach, mesh, report);
   return true;
 }

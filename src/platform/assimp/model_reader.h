@@ -10,25 +10,36 @@
 // Model files of every format the importer library reads, into the plain
 // mesh of model/mesh.h. This folder alone includes that library.
 
-// The largest model file read unless told otherwise.
+// The largest model file read unless told otherwise; the files it names
+// (a material library, buffers, an archive's entries) are held to as much
+// again, in all.
 inline constexpr int64_t kDefaultMaxModelBytes = int64_t{512} << 20;
 
 struct ModelReadOptions {
   int64_t maxBytes = kDefaultMaxModelBytes;  // refused before parsing when larger
   bool progress = false;                     // a line on stderr as parsing goes
+  std::string textureRoot;                   // a folder the model may read besides its own
+  double parseSeconds = 0;                   // the library's parse is ended past this; 0 for no limit
+  bool keepParseProcess = false;             // the parse's process waits for the next model
+  // Starts the progress line ("qf import: FILE: ").
+  std::string messagePrefix;
 };
 
 // What reading found besides the mesh.
 struct ModelReadReport {
-  model::DropCounts drops;         // points and lines; faces are cleaned later
-  std::vector<std::string> notes;  // textures that could not be used, and why
+  model::DropCounts drops;          // points and lines; faces are cleaned later
+  std::vector<std::string> notes;   // files not read, textures left out or found by a fallback
+  std::vector<std::string> inputs;  // every file read besides the model
+  int texturesFound = 0;            // by a fallback
   int64_t sourceTriangles = 0;
 };
 
-// Reads the model file: triangulated, node hierarchies and instances
+// Reads the model file: parsed by the library in a process of its own
+// (parse_child.h), on a stack of its own (parse_thread.h), triangulated, node hierarchies and instances
 // flattened into one mesh in the file's own axes, texture coordinates with v = 0 at the image's top row,
-// diffuse textures (external beside the file, or embedded) decoded. False with the reason in *error: the file
-// cannot be read, is too large, or the library cannot make a scene of it (its own words).
+// diffuse textures (external and in the model's reach, or embedded) decoded. False with the reason in *error:
+// the file cannot be read, is too large, declares more than it holds, or the library cannot make a scene
+// of it (what is known of why, and the library's own words).
 bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
                ModelReadReport* report, std::string* error);
 

@@ -5,82 +5,74 @@
 #include <cctype>
 #include <cstdint>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
+#include "io/input_file.h"
 #include "io/interrupt.h"
 
 namespace {
 
-// The words of a text file, read a piece at a time after what was read
-// already.
+// The words of a text, one at a time.
 class AsciiWords {
  public:
-  AsciiWords(io::InputFile& file, std::string start) : file_(file), buffer_(std::move(start)) {}
+  explicit AsciiWords(std::string_view text) : text_(text) {}
   bool Next(std::string* word) {
     word->clear();
-    for (;;) {
-      while (at_ < buffer_.size()) {
-        const auto c = static_cast<unsigned char>(buffer_[at_]);
-        if (std::isspace(c) != 0) {
-          if (!word->empty()) return true;
-        } else {
-          word->push_back(static_cast<char>(c));
-        }
-        ++at_;
-        ++consumed_;
+    while (at_ < text_.size()) {
+      const auto c = static_cast<unsigned char>(text_[at_]);
+      if (std::isspace(c) != 0) {
+        if (!word->empty()) return true;
+      } else {
+        word->push_back(static_cast<char>(c));
       }
-      char piece[1 << 16];
-      const int64_t got = end_ ? 0 : file_.Read(piece, sizeof piece);
-      if (got <= 0) {
-        end_ = true;
-        return !word->empty();
-      }
-      buffer_.assign(piece, static_cast<size_t>(got));
-      at_ = 0;
+      ++at_;
     }
+    return !word->empty();
   }
-  int64_t Consumed() const { return consumed_; }
+  int64_t Consumed() const { return static_cast<int64_t>(at_); }
 
  private:
-  io::InputFile& file_;
-  std::string buffer_;
+  std::string_view text_;
   size_t at_ = 0;
-  int64_t consumed_ = 0;
-  bool end_ = false;
 };
 
 }  // namespace
 
-bool CheckPlyHeader(io::InputFile& file, std::string* error) {
+bool CheckPlyHeader(std::string_view file, std::string* error) {
   constexpr int64_t kMaxHeader = int64_t{1} << 20;
-  std::string header;
-  char buffer[4096];
-  size_t end = std::string::npos;
-  while (static_cast<int64_t>(header.size()) < kMaxHeader) {
-    const int64_t got = file.Read(buffer, sizeof buffer);
-    if (got < 0) {
-      *error = file.Error();
-      return false;
+  if (file.size() < 4 || file.compare(0, 3, "ply") != 0 ||
+      std::isspace(static_cast<unsigned char>(file[3])) == 0)
+    return true;  // not a PLY file
+  const std::string_view header = file.substr(0, kMaxHeader);
+  // The header ends at a line whose first word is end_header: the library's
+  // reader, finding the word elsewhere only (or with more after it), loops
+  // for ever.
+  size_t end = std::string_view::npos;
+  for (size_t at = header.find("end_header"); at != std::string_view::npos;
+       at = header.find("end_header", at + 1)) {
+    size_t start = at;
+    while (start > 0 && (header[start - 1] == ' ' || header[start - 1] == '\t')) --start;
+    const bool lineStart = start == 0 || header[start - 1] == '\n' || header[start - 1] == '\r';
+    const size_t after = at + 10;
+    const bool wordEnd =
+        after >= header.size() || std::isspace(static_cast<unsigned char>(header[after])) != 0;
+    if (lineStart && wordEnd) {
+      end = at;
+      break;
     }
-    if (got == 0) break;
-    header.append(buffer, static_cast<size_t>(got));
-    if (header.size() >= 4 && header.compare(0, 3, "ply") != 0) return true;  // not a PLY file
-    if ((end = header.find("end_header")) != std::string::npos) break;
-  }
-  if (header.size() < 4 || header.compare(0, 3, "ply") != 0 ||
-      std::isspace(static_cast<unsigned char>(header[3])) == 0) {
-    return true;
   }
   if (end == std::string::npos) {
-    *error = "its PLY header has no end_header";
+    *error = "its PLY header has no end_header line";
     if (static_cast<int64_t>(header.size()) >= kMaxHeader)
       *error += " in its first " + io::SizeText(kMaxHeader);
     return false;
   }
   size_t body = header.find('\n', end);
   body = body == std::string::npos ? header.size() : body + 1;
-  const int64_t left = file.Size() - static_cast<int64_t>(body);
-  std::istringstream lines(header.substr(0, end));
+  const auto size = static_cast<int64_t>(file.size());
+  const int64_t left = size - static_cast<int64_t>(body);
+  std::istringstream lines(std::string(header.substr(0, end)));
   std::string line;
   bool ascii = true;
   // Each element's name, count and least bytes, the last one still growing
@@ -143,7 +135,7 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
   // In ascii a list's length is only known on its line: each is held to the
   // bytes left after it, each value taking two at the least. The walk ends
   // where the text stops making sense; the library says why.
-  AsciiWords words(file, header.substr(body));
+  AsciiWords words(file.substr(body));
   std::string word;
   for (const Element& element : elements) {
     for (uint64_t i = 0; i < element.count; ++i) {
@@ -158,7 +150,7 @@ bool CheckPlyHeader(io::InputFile& file, std::string* error) {
             (word.empty() || word.size() > 19 || word.find_first_not_of("0123456789") != std::string::npos))
           return true;
         const uint64_t values = negative ? UINT64_MAX : std::stoull(word);
-        const int64_t after = file.Size() - static_cast<int64_t>(body) - words.Consumed();
+        const int64_t after = size - static_cast<int64_t>(body) - words.Consumed();
         if (values > static_cast<uint64_t>(std::max<int64_t>(after, 0)) / 2 + 1) {
           *error = "its " + element.name + " element " + std::to_string(i) + " has a list of " + word +
                    " values, more than the " + std::to_string(std::max<int64_t>(after, 0)) +

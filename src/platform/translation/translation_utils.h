@@ -10,8 +10,8 @@
 class BTranslatorRoster;
 
 // Image decoding: JPEG (TurboJPEG) and PNG (libpng), told apart by their
-// first bytes. The result is a new B_RGB32 bitmap with bounds (0, 0,
-// width - 1, height - 1) that the caller owns.
+// first bytes, and for textures the other common formats (stb_image). The result is a new B_RGB32 bitmap with
+// bounds (0, 0, width - 1, height - 1) that the caller owns.
 class BTranslationUtils {
  public:
   // The largest file GetBitmap reads and the most pixels it decodes.
@@ -34,3 +34,12 @@ BBitmap* ReadImageFile(const char* name, int64_t maxBytes, int64_t maxPixels, st
 // Decodes a JPEG or PNG image held in memory; null with the reason in
 // *error.
 BBitmap* DecodeImage(const void* data, size_t size, int64_t maxPixels, std::string* error);
+
+// A texture: a JPEG or PNG image as DecodeImage reads it, or one of the
+// other common formats that models carry (TGA, BMP, GIF, PSD, PNM, HDR,
+// PIC). Null with the reason in *error.
+BBitmap* DecodeTexture(const void* data, size_t size, int64_t maxPixels, std::string* error);
+
+// The named texture file, read as ReadImageFile reads and decoded as
+// DecodeTexture does.
+BBitmap* ReadTextureFile(const char* name, int64_t maxBytes, int64_t maxPixels, std::string* error);
