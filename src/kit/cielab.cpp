@@ -20,7 +20,10 @@ double Companded(double t) {
 }  // namespace
 
 LabQF LabOfSrgb(double red, double green, double blue) {
-  const double r = Linear(red), g = Linear(green), b = Linear(blue);
+  return LabOfLinear(Linear(red), Linear(green), Linear(blue));
+}
+
+LabQF LabOfLinear(double r, double g, double b) {
   // Linear sRGB to XYZ, relative to the D65 white.
   const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
   const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;

@@ -11,6 +11,9 @@ struct LabQF {
 
 // sRGB components 0..1 (clamped) in CIELAB.
 LabQF LabOfSrgb(double red, double green, double blue);
+// Linear-light sRGB components 0..1 in CIELAB, for a caller that holds its
+// colours linear.
+LabQF LabOfLinear(double red, double green, double blue);
 // A 32-bit pixel (0x..RRGGBB) in CIELAB.
 LabQF LabOfPixel(uint32_t pixel);
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "kit/cielab.h"
 #include "model/mesh.h"
 
 // The system colour map as a palette to draw with: indices 0 to 254 (255 is
@@ -10,12 +11,8 @@
 // CIELAB (D65), where equal distances look about equally different.
 namespace model {
 
-struct Lab {
-  double l = 0, a = 0, b = 0;
-};
-
 // An sRGB colour, components 0..1, in CIELAB.
-Lab ToLab(Rgb srgb);
+LabQF ToLab(Rgb srgb);
 
 // The palette index nearest to an sRGB colour (components clamped to 0..1).
 uint8_t NearestIndex(Rgb srgb);
