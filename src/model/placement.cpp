@@ -70,7 +70,7 @@ std::array<int16_t, 3> LatticeOriginFor(int depth, std::array<int32_t, 3>* lands
   // The registry's turn is passed negated, so its angle is 360 - 20; its
   // move likewise puts its origin at -60. The lattice's origin is turned by
   // the registry's matrix (row vector times matrix, shifted by 8) and added.
-  const int angle = 360 - kViewTurnX;
+  const int angle = 360 - kStartTurnX;
   const int32_t s = TableSine(angle);
   const int32_t c = TableCosine(angle);
   std::array<int16_t, 3> best{};
@@ -82,7 +82,7 @@ std::array<int16_t, 3> LatticeOriginFor(int depth, std::array<int32_t, 3>* lands
       const int32_t error = std::abs(cy) + std::abs(cz - depth);
       if (error < bestError) {
         bestError = error;
-        best = {static_cast<int16_t>(kViewShiftX), static_cast<int16_t>(y), static_cast<int16_t>(z)};
+        best = {static_cast<int16_t>(kStartShiftX), static_cast<int16_t>(y), static_cast<int16_t>(z)};
         *lands = {0, cy, cz};
       }
     }

@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "model/mesh.h"
+#include "scene/lattice_name.h"
+#include "scene/start_placement.h"
 
 // Where an imported model sits: centred in the viewer's default view, as
 // large as the 16-bit coordinates allow at every angle of the turn.
 namespace model {
 
-// The viewer's start-up placement, through which every scene is seen: the
-// registry turned by (20, 0, 0) and moved by (60, 0, 0), the lattice
-// "Tazu" scaled by 2 and turned on every frame.
-inline constexpr const char* kLatticeName = "Tazu";
-inline constexpr int kViewTurnX = 20;
-inline constexpr int kViewShiftX = 60;
-inline constexpr double kLatticeScale = 2.0;
-
-// The camera's surface centre; its near plane and focal length are the
-// projection's own (geometry::kNearPlane, geometry::kFocalLength).
-inline constexpr int kHalfWidth = 239;
-inline constexpr int kHalfHeight = 179;
+// The model is seen through the viewer's start-up placement
+// (scene/start_placement.h) as its lattice kTurningLatticeName; the
+// camera's near plane and focal length are the projection's own
+// (geometry::kNearPlane, geometry::kFocalLength).
 // Camera x and y are kept within 163, where x * 200 still fits 16 bits, so
 // that no stage that forms that product narrower than the projection does
 // can fold a point across the screen; at the fit depth the near plane binds

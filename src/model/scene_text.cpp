@@ -147,7 +147,7 @@ bool WriteScene(const SceneParts& parts, const ConvertOptions& options, Converte
   };
   if (!options.sink) text.reserve(parts.mesh.faces.size() * 64 + parts.mesh.positions.size() * 32);
   text += "Lattice: ";
-  text += kLatticeName;
+  text += kTurningLatticeName;
   text += '\n';
   MeshText mesh(parts, out);
   for (size_t f = 0; f < parts.mesh.faces.size(); ++f) {

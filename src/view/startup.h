@@ -3,6 +3,7 @@
 
 #include "scene/data.h"
 #include "scene/lattice_name.h"
+#include "scene/start_placement.h"
 
 // The viewer's fixed start-up: the demo's files, the surface's size, the
 // placement and the turn, which the window, the files and the page share
@@ -25,9 +26,9 @@ inline constexpr int kSurfaceHeight = kPictureHeight - 1;
 // registry is placed all the same).
 inline LatticeQF* PlaceScene(DataQF& registry) {
   LatticeQF* lattice = registry.FindLattice(kTurningLatticeName);
-  registry.DataQF::Rotate(20, 0, 0);
-  if (lattice != nullptr) lattice->Scale(2.0f, 2.0f, 2.0f);
-  registry.DataQF::Translate(60, 0, 0);
+  registry.DataQF::Rotate(kStartTurnX, 0, 0);
+  if (lattice != nullptr) lattice->Scale(kStartScale, kStartScale, kStartScale);
+  registry.DataQF::Translate(kStartShiftX, 0, 0);
   return lattice;
 }
 
