@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "io/image_limits.h"
+
 // What reading a scene may read and allocate. A scene file is text a person
 // writes, a texel file a few kilobytes, a background a photograph; a file
 // far past any of these is a mistake or an attack, and is refused before it
@@ -30,8 +32,8 @@ struct LoadLimitsQF {
   static constexpr int64_t kRecordBytes = int64_t{2} << 30;
   // The background image: its file size, and the pixels it may declare
   // (checked from its header, before decoding).
-  static constexpr int64_t kBackgroundBytes = int64_t{64} << 20;
-  static constexpr int64_t kBackgroundPixels = int64_t{1} << 26;
+  static constexpr int64_t kBackgroundBytes = io::kMaxImageBytes;
+  static constexpr int64_t kBackgroundPixels = io::kMaxImagePixels;
 
   // The options that raise them, for the messages that name them.
   static constexpr const char* kSceneBytesOption = "--max-scene-size";

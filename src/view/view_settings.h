@@ -7,6 +7,7 @@
 #include <string>
 
 #include "geometry/projection.h"
+#include "io/image_limits.h"
 #include "kit/color_map.h"
 #include "loader/limits.h"
 #include "scene/fixed.h"
@@ -20,7 +21,7 @@ inline constexpr uint32_t kPlainBackground = PackRgb32(51, 51, 102);
 // which fit in memory.
 inline constexpr int32_t kMinPictureSide = 2;
 inline constexpr int32_t kMaxPictureSide = 32767;
-inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+inline constexpr int64_t kMaxPicturePixels = io::kMaxImagePixels;
 
 // The focal length that keeps the viewer's field of view - 200 pixels over
 // its 360 rows - on the shorter side of a surface of another size.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/image_limits.h"
 #include "model/mesh.h"
 #include "model/texture_path.h"
 #include "platform/assimp/parsed_model.h"
@@ -15,9 +16,9 @@ struct aiScene;
 // and the most pixels all the textures of one import decode together: a
 // model that names one large image in many spellings, or many images, stops
 // there, and the textures past it are left out with a note.
-inline constexpr int64_t kMaxTexturePixels = int64_t{1} << 26;
-inline constexpr int64_t kMaxTextureBytes = int64_t{64} << 20;
-inline constexpr int64_t kDecodedTexturePixels = int64_t{1} << 27;
+inline constexpr int64_t kMaxTexturePixels = io::kMaxImagePixels;
+inline constexpr int64_t kMaxTextureBytes = io::kMaxImageBytes;
+inline constexpr int64_t kDecodedTexturePixels = 2 * io::kMaxImagePixels;
 
 // Each material of the library's scene: its colour (the base colour, else
 // the diffuse one), the name of its diffuse texture, and the texture's bytes

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "io/image_limits.h"
 #include "kit/bitmap.h"
 
 class BTranslatorRoster;
@@ -15,8 +16,8 @@ class BTranslatorRoster;
 class BTranslationUtils {
  public:
   // The largest file GetBitmap reads and the most pixels it decodes.
-  static constexpr int64_t kMaxFileBytes = int64_t{64} << 20;
-  static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  static constexpr int64_t kMaxFileBytes = io::kMaxImageBytes;
+  static constexpr int64_t kMaxPixels = io::kMaxImagePixels;
 
   // The named file, read as a regular file of at most kMaxFileBytes. Null
   // when it cannot be read or decoded.
