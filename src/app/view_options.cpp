@@ -154,25 +154,6 @@ void AddOption(std::string* text, const char* name, const std::string& value = "
 
 }  // namespace
 
-bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQF* palette,
-                 std::string* why) {
-  if (BuiltInPalette(source, palette)) return true;
-  const bool png = source.size() > 4 && (source.compare(source.size() - 4, 4, ".png") == 0 ||
-                                         source.compare(source.size() - 4, 4, ".PNG") == 0);
-  if (png) {
-    const std::unique_ptr<BBitmap> picture(
-        ReadImageFile(source.c_str(), limits.backgroundBytes, limits.backgroundPixels, why));
-    return picture != nullptr && PaletteOfPicture(*picture, palette, why);
-  }
-  std::vector<unsigned char> bytes;
-  if (!io::ReadWholeFile(source.c_str(), kMostPaletteFileBytes, &bytes, why)) {
-    if (why->find("No such file") != std::string::npos)
-      *why += "; it is no palette's name either (" + BuiltInPaletteNames() + ")";
-    return false;
-  }
-  return ReadPaletteText(std::string(bytes.begin(), bytes.end()), palette, why);
-}
-
 std::string SceneOptionsText(const ViewOptionsQF& given) {
   std::string text;
   if (!given.scene.empty()) text = ShellWord(given.scene);
@@ -239,7 +220,7 @@ bool MakeViewSettings(const ViewOptionsQF& options, const std::string& program, 
   if (!options.palette.empty()) {
     PaletteQF palette;
     std::string why;
-    if (!ReadPalette(options.palette, options.limits, &palette, &why)) {
+    if (!ReadPalette(options.palette, options.limits, ReadImageFile, &palette, &why)) {
       *error = "--palette: " + options.palette + ": " + why;
       return false;
     }

@@ -51,12 +51,6 @@ void AddViewOptions(CLI::App& app, ViewOptionsQF& options);
 bool MakeViewSettings(const ViewOptionsQF& options, const std::string& program, ViewQF::Settings* settings,
                       std::string* error);
 
-// A palette by name, or from a file: a PNG of at most 256 colours, a GIMP
-// palette or a list of #rrggbb colours (at most kMostPaletteFileBytes);
-// false with *why.
-inline constexpr int64_t kMostPaletteFileBytes = int64_t{1} << 20;
-bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PaletteQF* palette, std::string* why);
-
 // The options, as a shell reads them, that name what the given options show
 // - the scene, its placement and turn, the background, the size - and
 // those that put a view in the pose given: the start angles and the zoom it

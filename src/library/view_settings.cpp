@@ -30,30 +30,10 @@ void TakeDegrees(const char* option, const char* names, const std::array<int, 3>
                         " in -359..359");
 }
 
-bool EndsWithPng(const std::string& path) {
-  return path.size() > 4 &&
-         (path.compare(path.size() - 4, 4, ".png") == 0 || path.compare(path.size() - 4, 4, ".PNG") == 0);
-}
-
-// A palette by name or from a file, as --palette reads it: a PNG of at
-// most 256 colours, a GIMP palette or a list of #rrggbb colours.
-constexpr int64_t kMostPaletteFileBytes = int64_t{1} << 20;
 PaletteQF NamedPalette(const std::string& source, const LoadLimitsQF& limits) {
   PaletteQF palette;
-  if (BuiltInPalette(source, &palette)) return palette;
   std::string why;
-  bool read = false;
-  if (EndsWithPng(source)) {
-    const std::unique_ptr<BBitmap> picture(
-        ReadImageFile(source.c_str(), limits.backgroundBytes, limits.backgroundPixels, &why));
-    read = picture != nullptr && PaletteOfPicture(*picture, &palette, &why);
-  } else {
-    std::vector<unsigned char> bytes;
-    read = io::ReadWholeFile(source.c_str(), kMostPaletteFileBytes, &bytes, &why) &&
-           ReadPaletteText(std::string(bytes.begin(), bytes.end()), &palette, &why);
-    if (!read && why.find("No such file") != std::string::npos)
-      why += "; it is no palette's name either (" + BuiltInPaletteNames() + ")";
-  }
+  const bool read = ReadPalette(source, limits, ReadImageFile, &palette, &why);
   if (!read) throw Error(source, "palette: " + why);
   return palette;
 }

@@ -5,10 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 #include <sstream>
+#include <memory>
 #include <unordered_map>
 
 #include "kit/bitmap.h"
 #include "kit/cielab.h"
+#include "io/input_file.h"
 #include "kit/color_map.h"
 
 namespace {
@@ -179,4 +181,23 @@ std::array<uint32_t, 256> DisplayMap(const PaletteQF& palette) {
     map[i] = 0xff000000u | palette.colors[best];
   }
   return map;
+}
+
+bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PictureReaderQF readPicture,
+                 PaletteQF* palette, std::string* why) {
+  if (BuiltInPalette(source, palette)) return true;
+  const bool png = source.size() > 4 && (source.compare(source.size() - 4, 4, ".png") == 0 ||
+                                         source.compare(source.size() - 4, 4, ".PNG") == 0);
+  if (png) {
+    const std::unique_ptr<BBitmap> picture(
+        readPicture(source.c_str(), limits.backgroundBytes, limits.backgroundPixels, why));
+    return picture != nullptr && PaletteOfPicture(*picture, palette, why);
+  }
+  std::vector<unsigned char> bytes;
+  if (!io::ReadWholeFile(source.c_str(), kMaxPaletteFileBytes, &bytes, why)) {
+    if (why->find("No such file") != std::string::npos)
+      *why += "; it is no palette's name either (" + BuiltInPaletteNames() + ")";
+    return false;
+  }
+  return ReadPaletteText(std::string(bytes.begin(), bytes.end()), palette, why);
 }

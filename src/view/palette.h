@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "loader/limits.h"
+
 class BBitmap;
 
 // A palette a view is shown in: each of the 256 indices of the surface is
@@ -35,6 +37,20 @@ bool ReadPaletteText(const std::string& text, PaletteQF* palette, std::string* w
 // in the order they first come, row by row; false with *why when there
 // are more than 256.
 bool PaletteOfPicture(const BBitmap& picture, PaletteQF* palette, std::string* why);
+
+// The most bytes of a palette file read as text.
+inline constexpr int64_t kMaxPaletteFileBytes = int64_t{1} << 20;
+
+// Reads an image file as a new 32-bit bitmap within the bytes and pixels
+// given (the platform's decoders); null with *why.
+using PictureReaderQF = BBitmap* (*)(const char* path, int64_t bytes, int64_t pixels, std::string* why);
+
+// A palette as --palette names it: a built-in palette's name, or a file - a
+// PNG of at most 256 colours (read by readPicture within the background's
+// limits), a GIMP palette or a list of #rrggbb colours (at most
+// kMaxPaletteFileBytes); false with *why.
+bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PictureReaderQF readPicture,
+                 PaletteQF* palette, std::string* why);
 
 // What each index shows in the palette: a palette of 256 colours is taken
 // in order; another shows each index as the colour of the palette nearest,
