@@ -13,7 +13,9 @@
 #include <memory>
 #include <sstream>
 
+#include "app/limit_options.h"
 #include "app/view_options.h"
+#include "color_options.h"
 #include "command.h"
 #include "io/output_file.h"
 #include "model/clean.h"
@@ -36,7 +38,7 @@ struct ImportOptions {
   std::string light;
   double ambient = -1;
   bool noLight = false;
-  bool noDither = false;
+  ColorOptionsQF colors;
   int textureSide = 0;
   std::string textureRoot;
   int64_t maxTriangles = 0;
@@ -70,8 +72,8 @@ std::string Count(int64_t n, const char* one, const char* many) {
 }
 
 // Checks that the run may write these files: none is an input or another
-// output, and none exists unless --force.
-bool MayWrite(const std::vector<std::string>& inputs, const std::vector<std::string>& paths, bool force) {
+// output. Files of the same names are replaced, as every qf output is.
+bool MayWrite(const std::vector<std::string>& inputs, const std::vector<std::string>& paths) {
   io::RunFiles files;
   for (size_t i = 0; i < inputs.size(); ++i)
     files.AddInput(inputs[i], i == 0 ? "the model" : "a file it names");
@@ -79,13 +81,6 @@ bool MayWrite(const std::vector<std::string>& inputs, const std::vector<std::str
   if (const std::string clash = files.Clash(); !clash.empty()) {
     Say(clash);
     return false;
-  }
-  for (const std::string& path : paths) {
-    std::error_code ec;
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-      Say(path + ": exists; --force replaces it");
-      return false;
-    }
   }
   return true;
 }
@@ -198,7 +193,11 @@ bool PlanImport(const ImportOptions& options, ImportPlan* plan) {
   convert.doubleSided = options.doubleSided;
   convert.fixWinding = options.fixWinding;
   convert.scale = options.scale;
-  convert.dither = !options.noDither;
+  convert.dither = DitherOf(options.colors);
+  if (std::string why; !ReadIndexColors(options.colors, &convert.colors, &why)) {
+    Say(why);
+    return false;
+  }
   convert.textureSide = options.textureSide;
   convert.texelStem = outputPath.stem().string();
   if (options.ambient >= 0) convert.light.ambient = options.ambient;
@@ -284,7 +283,9 @@ bool WriteFiles(const ImportOptions& options, const ImportPlan& plan, const Mode
   inputs.insert(inputs.end(), report.inputs.begin(), report.inputs.end());
   std::vector<std::string> paths{plan.output};
   for (const model::TexelFile& file : scene.texelFiles) paths.push_back((plan.folder / file.name).string());
-  if (!MayWrite(inputs, paths, options.force)) return false;
+  if (!MayWrite(inputs, paths)) return false;
+  // The texel files and the scene go in place together, or none of them.
+  io::CommitGroup group;
   std::vector<std::unique_ptr<io::OutputFile>> texelFiles;
   for (size_t i = 0; i < scene.texelFiles.size(); ++i) {
     auto file = std::make_unique<io::OutputFile>();
@@ -303,6 +304,11 @@ bool WriteFiles(const ImportOptions& options, const ImportPlan& plan, const Mode
   }
   if (!sceneFile.Commit()) {
     Say(plan.output + ": " + sceneFile.Error());
+    return false;
+  }
+  std::string failed, error;
+  if (!group.Commit(&failed, &error)) {
+    Say(failed + ": " + error);
     return false;
   }
   return true;
@@ -359,7 +365,7 @@ int RunImport(const ImportOptions& options) {
   if (!PlanImport(options, &plan)) return 2;
   // The scene's own name is checked before the model is read, every name
   // against every input once all are known.
-  if (!MayWrite({options.model}, {plan.output}, options.force)) return 2;
+  if (!MayWrite({options.model}, {plan.output})) return 2;
   model::Mesh mesh;
   ModelReadReport report;
   if (!ReadInput(options, &mesh, &report)) return 2;
@@ -400,7 +406,7 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
                   "Share of a face's colour kept when turned from the light (0.3)")
       ->check(FiniteAtLeast(0, false, 1, "must be a number from 0 to 1"));
   app->add_flag("--no-light", options->noLight, "Flat colours, no baked light");
-  app->add_flag("--no-dither", options->noDither, "Nearest palette colour for texels, no error diffusion");
+  AddColorOptions(*app, options->colors);
   app->add_option("--texture-size", options->textureSide,
                   "Side of every texel file (default: from the image)")
       ->check(CLI::Range(model::kMinTextureSide, model::kMaxTextureSide));
@@ -411,12 +417,11 @@ void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("--max-triangles", options->maxTriangles,
                   "Simplify to at most N triangles (before --double-sided doubles them)")
       ->check(FiniteAtLeast(1, false, 9e18, "must be a whole number of at least 1"));
-  app->add_option(
-         "--max-size", options->maxSize,
-         "Largest model file read, and most bytes of the files it names: bytes, or with KiB, MiB, GiB "
-         "(512 MiB)")
-      ->transform(CLI::AsSizeValue(false));
-  app->add_flag("--force", options->force, "Replace files that exist (never a file the import reads)");
+  AddSizeOption(*app, "--max-size", options->maxSize,
+                "Largest model file read, and most bytes of the files it names");
+  // Outputs replace files of their names as every qf output does; --force,
+  // which that once needed, is still taken.
+  app->add_flag("--force", options->force)->group("");
   app->add_flag("--list-formats", options->listFormats, "List the model file extensions read");
   app->add_flag("-q,--quiet", options->quiet, "No summary");
   app->footer(

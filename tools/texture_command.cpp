@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "color_options.h"
 #include "command.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
@@ -22,7 +23,7 @@ struct TextureOptions {
   std::string image;
   std::string output;
   std::string size;
-  bool dither = true;
+  ColorOptionsQF colors;
   std::string toPng;
   bool force = false;
 };
@@ -45,14 +46,6 @@ bool ParseSize(const std::string& text, int* width, int* height) {
   const char* at = text.c_str();
   if (!ParseSide(at, width, &at) || *at++ != 'x' || !ParseSide(at, height, &at) || *at != '\0') return false;
   return int64_t{*width} * *height <= kMaxTexels;
-}
-
-bool Refused(const std::string& path, bool force) {
-  if (force || path == io::kStandardOutput) return false;
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
-  std::cerr << "qf texture: " << path << ": exists; --force replaces it\n";
-  return true;
 }
 
 int ToPng(const TextureOptions& options) {
@@ -80,7 +73,6 @@ int ToPng(const TextureOptions& options) {
     std::cerr << "qf texture: " << clash << '\n';
     return 2;
   }
-  if (Refused(options.output, options.force)) return 2;
   BBitmap bitmap(BRect(0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)), B_CMAP8);
   auto* bits = static_cast<unsigned char*>(bitmap.Bits());
   for (int y = 0; y < height; ++y) {
@@ -142,9 +134,14 @@ int RunTexture(const TextureOptions& options) {
     std::cerr << "qf texture: " << clash << '\n';
     return 2;
   }
-  if (Refused(options.output, options.force)) return 2;
   if (width != image.width || height != image.height) image = model::Resample(image, width, height);
-  const std::vector<uint8_t> texels = model::ToPalette(image, options.dither);
+  std::shared_ptr<const model::IndexColors> colors;
+  if (!ReadIndexColors(options.colors, &colors, &error)) {
+    std::cerr << "qf texture: " << error << '\n';
+    return 2;
+  }
+  const std::vector<uint8_t> texels =
+      model::ToPalette(image, DitherOf(options.colors), colors != nullptr ? *colors : model::SystemColors());
   if (!io::WriteFile(options.output, texels.data(), texels.size(), &error)) {
     std::cerr << "qf texture: " << options.output << ": " << error << '\n';
     return 2;
@@ -164,9 +161,11 @@ void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
   app->add_option("--size", options->size,
                   "WIDTHxHEIGHT: the texel file's size (default: the image's, when within 16 Mi texels and "
                   "4096 a side; at most 16 Mi texels)");
-  app->add_flag("--dither,!--no-dither", options->dither, "Error diffusion to the palette (the default)");
+  AddColorOptions(*app, options->colors);
   app->add_option("--to-png", options->toPng, "Texel file to show as a PNG (needs --size)");
-  app->add_flag("--force", options->force, "Replace a file that exists");
+  // Outputs replace files of their names as every qf output does; --force,
+  // which that once needed, is still taken.
+  app->add_flag("--force", options->force)->group("");
   app->footer("A texel file is WIDTH x HEIGHT palette indices, row after row, never the transparent 255.");
   commands.push_back({app, [options] { return RunTexture(*options); }});
 }

@@ -55,12 +55,6 @@ CLI::Validator SizeValue() {
           "SIZE"};
 }
 
-void AddSize(CLI::App& app, const char* option, int64_t& value, const std::string& what) {
-  app.add_option(option, value, what + " (default " + io::SizeText(value) + ")")
-      ->option_text("SIZE")
-      ->transform(SizeValue());
-}
-
 }  // namespace
 
 CLI::Validator CountIn(int64_t low, int64_t high) {
@@ -79,6 +73,12 @@ CLI::Validator CountIn(int64_t low, int64_t high) {
           "N"};
 }
 
+void AddSizeOption(CLI::App& app, const char* option, int64_t& value, const std::string& what) {
+  app.add_option(option, value, what + " (default " + io::SizeText(value) + ")")
+      ->option_text("SIZE")
+      ->transform(SizeValue());
+}
+
 void AddThreadOption(CLI::App& app, int& threads) {
   app.add_option("--threads", threads,
                  "Threads that make a frame, at most (default 0: one for each core, up to 64). Each\n"
@@ -90,19 +90,19 @@ void AddThreadOption(CLI::App& app, int& threads) {
 
 void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits) {
   CLI::App& options = *app.add_option_group("Limits", "What a scene load may read and allocate");
-  AddSize(options, LoadLimitsQF::kSceneBytesOption, limits.sceneBytes, "Largest scene file read");
+  AddSizeOption(options, LoadLimitsQF::kSceneBytesOption, limits.sceneBytes, "Largest scene file read");
   options
       .add_option(LoadLimitsQF::kTextureSideOption, limits.textureSide,
                   "Widest and highest texture whose texel file is read (default " +
                       std::to_string(limits.textureSide) + ")")
       ->option_text("N")
       ->check(CountIn(1, LoadLimitsQF::kAnySide - 1));
-  AddSize(options, LoadLimitsQF::kTexelBudgetOption, limits.texelBudget,
-          "Texels all the textures of a scene hold together");
-  AddSize(options, LoadLimitsQF::kRecordBytesOption, limits.recordBytes,
-          "Memory the records of a scene (lattices, meshes, vertices, triangles) take together");
-  AddSize(options, LoadLimitsQF::kBackgroundBytesOption, limits.backgroundBytes,
-          "Largest background file read");
+  AddSizeOption(options, LoadLimitsQF::kTexelBudgetOption, limits.texelBudget,
+                "Texels all the textures of a scene hold together");
+  AddSizeOption(options, LoadLimitsQF::kRecordBytesOption, limits.recordBytes,
+                "Memory the records of a scene (lattices, meshes, vertices, triangles) take together");
+  AddSizeOption(options, LoadLimitsQF::kBackgroundBytesOption, limits.backgroundBytes,
+                "Largest background file read");
   options
       .add_option(LoadLimitsQF::kBackgroundPixelsOption, limits.backgroundPixels,
                   "Most pixels a background may declare (default " + std::to_string(limits.backgroundPixels) +

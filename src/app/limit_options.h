@@ -13,6 +13,10 @@
 // too).
 void AddLimitOptions(CLI::App& app, LoadLimitsQF& limits);
 
+// An option of a size in bytes, read as the limits are (64KiB, 256MiB,
+// 1GiB), its help ending in its default.
+void AddSizeOption(CLI::App& app, const char* option, int64_t& value, const std::string& what);
+
 // --threads: the threads that make a frame, at most; 0 (the default)
 // takes one for each core.
 void AddThreadOption(CLI::App& app, int& threads);

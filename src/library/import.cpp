@@ -40,7 +40,7 @@ model::ConvertOptions ConvertOptionsOf(const ImportOptions& options, const std::
   convert.doubleSided = options.doubleSided;
   convert.fixWinding = options.fixWinding;
   convert.scale = options.scale;
-  convert.dither = options.dither;
+  convert.dither = options.dither ? model::Dither::kFloydSteinberg : model::Dither::kNone;
   convert.textureSide = options.textureSide;
   convert.texelStem = stem;
   const auto& [x, y, z] = options.light;

@@ -33,7 +33,7 @@ bool Convert(Mesh mesh, const ConvertOptions& options, Converted* out, std::stri
   std::vector<TexturePlan> plans = PlanTextures(mesh, options, out);
   std::vector<int8_t> faceShades;
   if (!MakeTexelFiles(mesh, options, plans, &faceShades, out, error)) return false;
-  const std::vector<uint8_t> faceColors = FacePaletteIndices(mesh, options.light, plans);
+  const std::vector<uint8_t> faceColors = FacePaletteIndices(mesh, options.light, plans, options.Colors());
   return WriteScene({mesh, placement, plans, faceShades, faceColors}, options, out, error);
 }
 

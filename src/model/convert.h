@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/axes.h"
 #include "model/light.h"
 #include "model/mesh.h"
+#include "model/palette.h"
+#include "model/texels.h"
 
 // A plain mesh made into a scene: its axes mapped, its faces oriented, it is
 // placed for the viewer's turn, lit, given palette colours and texel files,
@@ -43,7 +46,11 @@ struct ConvertOptions {
   bool fixWinding = false;
   double scale = 1;  // times the fit to the default view
   Light light;
-  bool dither = true;
+  Dither dither = Dither::kFloydSteinberg;
+  // What the indices show, to match and dither into: null, the system
+  // colour map.
+  std::shared_ptr<const IndexColors> colors;
+  const IndexColors& Colors() const { return colors != nullptr ? *colors : SystemColors(); }
   int textureSide = 0;              // 0: chosen from the image and the budget
   std::string texelStem = "model";  // texel files are STEM-N.raw
   int64_t texelBudget = kImportTexelBudget;

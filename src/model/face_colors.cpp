@@ -40,25 +40,25 @@ Rgb BakedColor(const Mesh& mesh, const Face& face, const Light& light) {
 }  // namespace
 
 std::vector<uint8_t> FacePaletteIndices(const Mesh& mesh, const Light& light,
-                                        const std::vector<TexturePlan>& plans) {
-  std::vector<Rgb> colors = FaceColors(mesh, light);
+                                        const std::vector<TexturePlan>& plans, const IndexColors& colors) {
+  std::vector<Rgb> faceColors = FaceColors(mesh, light);
   const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
     const Face& face = mesh.faces[f];
     if (!hasUvs || face.texture < 0 || face.texture >= static_cast<int32_t>(plans.size())) continue;
     if (plans[face.texture].mapped || mesh.textures[face.texture].width <= 0) continue;
-    colors[f] = BakedColor(mesh, face, light);
+    faceColors[f] = BakedColor(mesh, face, light);
   }
   std::unordered_map<uint32_t, uint8_t> nearest;
   std::vector<uint8_t> indices(mesh.faces.size());
   for (size_t f = 0; f < mesh.faces.size(); ++f) {
-    const Rgb c = colors[f];
+    const Rgb c = faceColors[f];
     const auto byte = [](float v) {
       return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
     };
     const uint32_t key = byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
     auto found = nearest.find(key);
-    if (found == nearest.end()) found = nearest.emplace(key, NearestIndex(c)).first;
+    if (found == nearest.end()) found = nearest.emplace(key, colors.Nearest(c)).first;
     indices[f] = found->second;
   }
   return indices;

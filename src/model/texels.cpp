@@ -74,7 +74,10 @@ Image Resample(const Image& image, int width, int height) {
   return out;
 }
 
-std::vector<uint8_t> ToPalette(const Image& image, bool dither) {
+namespace {
+
+// Nearest colours with Floyd-Steinberg error diffusion (or none).
+std::vector<uint8_t> Diffused(const Image& image, bool dither, const IndexColors& colors) {
   const int w = image.width, h = image.height;
   std::vector<uint8_t> out(static_cast<size_t>(w) * h);
   // The error carried to this row and the next, in linear light, with a
@@ -93,10 +96,10 @@ std::vector<uint8_t> ToPalette(const Image& image, bool dither) {
       const Rgb srgb{LinearToSrgb(std::clamp(want.r, 0.0f, 1.0f)),
                      LinearToSrgb(std::clamp(want.g, 0.0f, 1.0f)),
                      LinearToSrgb(std::clamp(want.b, 0.0f, 1.0f))};
-      const uint8_t index = NearestIndex(srgb);
+      const uint8_t index = colors.Nearest(srgb);
       out[static_cast<size_t>(y) * w + x] = index;
       if (!dither) continue;
-      const Rgb got = PaletteColor(index);
+      const Rgb got = colors.Color(index);
       const Linear error{want.r - SrgbToLinear(got.r), want.g - SrgbToLinear(got.g),
                          want.b - SrgbToLinear(got.b)};
       const int ahead = leftward ? -1 : 1;
@@ -115,6 +118,37 @@ std::vector<uint8_t> ToPalette(const Image& image, bool dither) {
     std::fill(next.begin(), next.end(), Linear{});
   }
   return out;
+}
+
+// Nearest colours after an 8 x 8 Bayer threshold is added to each texel in
+// sRGB, as wide as the step between the palette's colours: about one over
+// the cube root of how many there are.
+std::vector<uint8_t> Ordered(const Image& image, const IndexColors& colors) {
+  static constexpr uint8_t kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                           {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                           {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                           {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  const float spread = 1.0f / std::cbrt(static_cast<float>(std::max(2, colors.Distinct())));
+  const int w = image.width, h = image.height;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Linear c = LinearAt(image, x, y);
+      const float offset = (static_cast<float>(kBayer[y % 8][x % 8]) + 0.5f) / 64 - 0.5f;
+      const auto at = [&](float v) {
+        return std::clamp(LinearToSrgb(std::clamp(v, 0.0f, 1.0f)) + offset * spread, 0.0f, 1.0f);
+      };
+      out[static_cast<size_t>(y) * w + x] = colors.Nearest(Rgb{at(c.r), at(c.g), at(c.b)});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ToPalette(const Image& image, Dither dither, const IndexColors& colors) {
+  if (dither == Dither::kOrdered) return Ordered(image, colors);
+  return Diffused(image, dither == Dither::kFloydSteinberg, colors);
 }
 
 Image Shaded(const Image& image, float shade) {

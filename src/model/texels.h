@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/mesh.h"
+#include "model/palette.h"
 
 // Texel files from images: resampled to the size the texture fill is given,
 // then converted to palette indices.
@@ -21,11 +22,16 @@ inline constexpr int kMinTextureSide = 32;
 // the source), so shrinking does not alias and enlarging stays smooth.
 Image Resample(const Image& image, int width, int height);
 
-// The image as palette indices, row after row, never the transparent index.
-// With dither, Floyd-Steinberg error diffusion on serpentine rows spreads
-// each texel's error in linear light over its neighbours, so mid-tones that
-// fall between palette colours come out as a fine mix rather than bands.
-std::vector<uint8_t> ToPalette(const Image& image, bool dither);
+// How the colours between a palette's come out: each texel's nearest
+// colour alone; Floyd-Steinberg error diffusion on serpentine rows, each
+// texel's error in linear light spread over its neighbours, so mid-tones
+// come out as a fine mix rather than bands; or an 8 x 8 ordered (Bayer)
+// pattern, a regular texture that stays put as the model turns.
+enum class Dither { kNone, kFloydSteinberg, kOrdered };
+
+// The image as the indices of colors, row after row, never the transparent
+// index, dithered as asked.
+std::vector<uint8_t> ToPalette(const Image& image, Dither dither, const IndexColors& colors = SystemColors());
 
 // The image with each texel's linear light times shade (0..1).
 Image Shaded(const Image& image, float shade);

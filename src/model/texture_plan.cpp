@@ -92,7 +92,8 @@ bool MakeTexelFiles(const Mesh& mesh, const ConvertOptions& options, std::vector
     texels.width = plan.width;
     texels.height = plan.height;
     const auto lit = static_cast<float>(ambient + (1 - ambient) * faceShade / (kShadeLevels - 1));
-    texels.texels = ToPalette(lit >= 1 ? plan.resampled : Shaded(plan.resampled, lit), options.dither);
+    texels.texels =
+        ToPalette(lit >= 1 ? plan.resampled : Shaded(plan.resampled, lit), options.dither, options.Colors());
     file = static_cast<int>(out->texelFiles.size());
     out->texelFiles.push_back(std::move(texels));
   }

@@ -447,25 +447,29 @@ TEST(ImportDrops, PointsLinesAndDegenerateFacesAreCounted) {
 
 // Outputs are written whole or not at all and never replace a file unless
 // told to.
-TEST(ImportOutput, RefusesToReplaceWithoutForceAndLeavesNothingOnFailure) {
+// An import replaces the scene there, as every qf output does, but never a
+// file it reads, and a failed one leaves what was there.
+TEST(ImportOutput, ReplacesTheSceneButNeverAnInputAndLeavesNothingOnFailure) {
   Folder folder;
   fixtures::WriteBytes(folder / "box.stl", fixtures::BinaryStl(fixtures::Box({-1, -1, -1}, {1, 1, 1})));
   fixtures::WriteBytes(folder / "scene.qfa", "mine\n");
-  const QfRun refused = Import(folder, "box.stl");
-  EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "qf import: " + folder / "scene.qfa" + ": exists; --force replaces it\n");
+  fixtures::WriteBytes(folder / "empty.obj", "v 0 0 0\n");
+  const QfRun failed = RunQf("import " + Quote(folder / "empty.obj") + " -o " + Quote(folder / "scene.qfa"));
+  EXPECT_EQ(failed.status, 2);
   EXPECT_EQ(Read(folder / "scene.qfa"), "mine\n");
-  ASSERT_EQ(Import(folder, "box.stl", "--force").status, 0);
+  const QfRun replaced = Import(folder, "box.stl");
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
   EXPECT_EQ(Read(folder / "scene.qfa").rfind("Lattice: Tazu\n", 0), 0u);
+  // --force, which replacing once needed, is still taken.
+  ASSERT_EQ(Import(folder, "box.stl", "--force").status, 0);
   // The scene written over its own model is refused.
-  const QfRun self =
-      RunQf("import " + Quote(folder / "box.stl") + " -o " + Quote(folder / "box.stl") + " --force");
+  const QfRun self = RunQf("import " + Quote(folder / "box.stl") + " -o " + Quote(folder / "box.stl"));
   EXPECT_EQ(self.status, 2);
   EXPECT_EQ(Read(folder / "box.stl").size(), 84u + 12 * 50);
   // No temporary file is left behind.
   int files = 0;
   for (const auto& entry : fs::directory_iterator(folder.Path())) files += entry.is_regular_file();
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(files, 3);
 }
 
 TEST(ImportBadInput, EachIsRefusedWithItsReasonAndNothingWritten) {
@@ -799,8 +803,10 @@ TEST(TextureCommand, ImageToTexelsAndBack) {
                         std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
                         std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
                         std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8));
-  EXPECT_EQ(RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw")).status,
-            2);  // exists
+  // Written again, the texel file is replaced as every qf output is.
+  ASSERT_EQ(RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw") + " --size 8x4").status,
+            0);
+  EXPECT_EQ(Read(folder / "t.raw"), texels);
   run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 8x4 -o " + Quote(folder / "t.png"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Read(folder / "t.png").substr(1, 3), "PNG");

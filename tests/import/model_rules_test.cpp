@@ -258,9 +258,9 @@ TEST(ModelTexels, DitherKeepsTheMeanColourWhereNearestBands) {
   // An orange between the cube's levels: nearest gives one flat colour;
   // the dithered texels average to the orange in linear light.
   const model::Image orange = Flat(64, 64, 0xffe0701c);
-  const std::vector<uint8_t> flat = model::ToPalette(orange, false);
+  const std::vector<uint8_t> flat = model::ToPalette(orange, model::Dither::kNone);
   EXPECT_EQ(std::set<uint8_t>(flat.begin(), flat.end()).size(), 1u);
-  const std::vector<uint8_t> dithered = model::ToPalette(orange, true);
+  const std::vector<uint8_t> dithered = model::ToPalette(orange, model::Dither::kFloydSteinberg);
   EXPECT_GT(std::set<uint8_t>(dithered.begin(), dithered.end()).size(), 1u);
   double mean[3] = {0, 0, 0};
   for (const uint8_t t : dithered) {
@@ -274,7 +274,7 @@ TEST(ModelTexels, DitherKeepsTheMeanColourWhereNearestBands) {
   EXPECT_NEAR(mean[1], model::SrgbToLinear(0x70 / 255.0f), 0.01);
   EXPECT_NEAR(mean[2], model::SrgbToLinear(0x1c / 255.0f), 0.01);
   // A palette colour needs no dither: every texel is its index.
-  for (const uint8_t t : model::ToPalette(Flat(8, 8, kSystemColorMap[100]), true)) EXPECT_EQ(t, 100);
+  for (const uint8_t t : model::ToPalette(Flat(8, 8, kSystemColorMap[100]), model::Dither::kFloydSteinberg)) EXPECT_EQ(t, 100);
 }
 
 TEST(ModelTexels, ResampleAveragesAreasAndKeepsEdges) {

@@ -5,17 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "decoded_images.h"
+#include "kit/bitmap.h"
+#include "platform/png/png_writer.h"
 #include "platform/video_reader.h"
 #include "platform/webp_reader.h"
 #include "run_qf.h"
+#include "view/palette.h"
 
 namespace {
 
@@ -134,7 +140,9 @@ TEST_F(Studio, TurntablesLoopInWebpAndVideoToo) {
 // cover are transparent, and the others are the picture's own.
 TEST_F(Studio, ATransparentBackgroundIsWhereTheSceneIsNot) {
   ASSERT_EQ(
-      RunQf("render " + kScene + " --turns 0 --redraw -o " + At("opaque.png") + " --surface " + At("s.pgm")).status, 0);
+      RunQf("render " + kScene + " --turns 0 --redraw -o " + At("opaque.png") + " --surface " + At("s.pgm"))
+          .status,
+      0);
   ASSERT_EQ(RunQf("render " + kScene + " --turns 0 --redraw --transparent -o " + At("clear.png")).status, 0);
   std::ifstream pgm(At("s.pgm"), std::ios::binary);
   std::string header;
@@ -232,8 +240,8 @@ TEST_F(Studio, APaletteShowsEveryIndexInItsColors) {
   std::ofstream(At("all.txt")) << list;
   // Redrawn, every pixel the surface draws is on the picture.
   const QfRun run =
-      RunQf("render " + kScene + " --palette " + At("all.txt") + " --background-color black --turns 0 --redraw -o " +
-            At("p.png") + " --surface " + At("s.pgm"));
+      RunQf("render " + kScene + " --palette " + At("all.txt") +
+            " --background-color black --turns 0 --redraw -o " + At("p.png") + " --surface " + At("s.pgm"));
   ASSERT_EQ(run.status, 0) << run.err;
   const Frame picture = ReadPng(At("p.png"));
   std::ifstream pgm(At("s.pgm"), std::ios::binary);
@@ -263,6 +271,59 @@ TEST_F(Studio, APaletteShowsEveryIndexInItsColors) {
   EXPECT_GE(seen.size(), 3U);
 }
 
+// Colours between a palette's come out as each method says: qf texture of
+// a mid grey into the two colours of mono is one of them alone without
+// dithering, and both of them, in an 8 x 8 pattern when ordered, with
+// dithering. An import into a palette, shown in it, holds its colours
+// alone.
+TEST_F(Studio, DitheringChoosesAmongThePalettesColors) {
+  BBitmap grey(BRect(0, 0, 31, 31), B_RGB32);
+  std::fill_n(static_cast<uint32_t*>(grey.Bits()), 32 * 32, 0xff808080u);
+  std::string error;
+  ASSERT_TRUE(WritePng(grey, At("grey.png").c_str(), &error)) << error;
+  PaletteQF mono;
+  ASSERT_TRUE(BuiltInPalette("mono", &mono));
+  const std::array<uint32_t, 256> shown = DisplayMap(mono);
+  std::map<std::string, std::string> texels;
+  for (const char* method : {"none", "floyd-steinberg", "ordered"}) {
+    const QfRun run =
+        RunQf("texture " + At("grey.png") + " -o " + At("t.raw") + " --palette mono --dither " + method);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream in(At("t.raw"), std::ios::binary);
+    texels[method] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(texels[method].size(), 32U * 32U) << method;
+    std::set<uint32_t> colors;
+    for (const char t : texels[method]) colors.insert(shown[static_cast<uint8_t>(t)] & 0xffffff);
+    const std::set<uint32_t> both = {0x000000, 0xffffff};
+    if (std::string(method) == "none") {
+      EXPECT_EQ(colors.size(), 1U);
+    } else {
+      EXPECT_EQ(colors, both) << method;
+    }
+  }
+  const std::string& ordered = texels["ordered"];
+  for (size_t y = 0; y < 32; ++y)
+    for (size_t x = 0; x < 24; ++x)
+      ASSERT_EQ(ordered[y * 32 + x], ordered[(y % 8) * 32 + x + 8]) << x << ", " << y;
+  EXPECT_NE(texels["floyd-steinberg"], ordered);
+  EXPECT_EQ(RunQf("texture " + At("grey.png") + " -o " + At("n.raw") + " --palette mono --no-dither").status,
+            0);
+  std::ifstream none(At("n.raw"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(none)), std::istreambuf_iterator<char>()),
+            texels["none"]);
+
+  std::ofstream(At("t.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+  QfRun run = RunQf("import " + At("t.obj") + " -o " + At("t.qfa") + " --palette green4");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = RunQf("render " + At("t.qfa") + " --palette green4 --background-color '#123456' -o " + At("t.png"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::set<uint32_t> seen;
+  for (const uint32_t pixel : ReadPng(At("t.png"))) seen.insert(pixel);
+  const std::set<uint32_t> allowed = {0x0f380f, 0x306230, 0x8bac0f, 0x9bbc0f, 0x123456};
+  for (const uint32_t pixel : seen) EXPECT_EQ(allowed.count(pixel), 1U) << std::hex << pixel;
+  EXPECT_GE(seen.size(), 2U);  // the background and the scene
+}
+
 struct Refusal {
   const char* name;
   const char* arguments;
@@ -272,72 +333,83 @@ struct Refusal {
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(Refused, WithItsReasonAndExitTwo) {
-  const QfRun run = RunQf(std::string("render ") + GetParam().arguments);
+  const QfRun run = RunQf(GetParam().arguments);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.substr(0, run.err.find('\n')), GetParam().message);
 }
 
 const Refusal kRefusals[] = {
-    {"SizeOneSide", "--size 640 -o x.png",
+    {"SizeOneSide", "render --size 640 -o x.png",
      "qf render: --size: \"640\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
      "pixels "
      "in all"},
-    {"SizeTooSmall", "--size 1x100 -o x.png",
+    {"SizeTooSmall", "render --size 1x100 -o x.png",
      "qf render: --size: \"1x100\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
      "pixels in all"},
-    {"SizeTooManyPixels", "--size 32767x32767 -o x.png",
+    {"SizeTooManyPixels", "render --size 32767x32767 -o x.png",
      "qf render: --size: \"32767x32767\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most "
      "67108864 pixels in all"},
-    {"SizeNotNumbers", "--size axb -o x.png",
+    {"SizeNotNumbers", "render --size axb -o x.png",
      "qf render: --size: \"axb\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
      "pixels "
      "in all"},
-    {"ViewTwoAngles", "--view 10,20 -o x.png",
+    {"ViewTwoAngles", "render --view 10,20 -o x.png",
      "qf render: --view: \"10,20\" is not three whole degrees YAW,PITCH,ROLL in -359..359"},
-    {"ViewPast359", "--view 10,20,400 -o x.png",
+    {"ViewPast359", "render --view 10,20,400 -o x.png",
      "qf render: --view: \"10,20,400\" is not three whole degrees YAW,PITCH,ROLL in -359..359"},
-    {"ZoomZero", "--zoom 0 -o x.png", "qf render: --zoom: \"0\" is not a number from 0.001 to 1000"},
-    {"ZoomNan", "--zoom nan -o x.png", "qf render: --zoom: \"nan\" is not a number from 0.001 to 1000"},
-    {"TurntableNotADivisor", "--turntable 7 -o x.gif",
+    {"ZoomZero", "render --zoom 0 -o x.png", "qf render: --zoom: \"0\" is not a number from 0.001 to 1000"},
+    {"ZoomNan", "render --zoom nan -o x.png",
+     "qf render: --zoom: \"nan\" is not a number from 0.001 to 1000"},
+    {"TurntableNotADivisor", "render --turntable 7 -o x.gif",
      "qf render: --turntable: 7 frames do not go round in whole degrees; N must be one of 1, 2, 3, 4, 5, 6, "
      "8, "
      "9, 10, 12, 15, 18, 20, 24, 30, 36, 40, 45, 60, 72, 90, 120, 180, 360"},
-    {"TurntablePast360", "--turntable 400 -o x.gif",
+    {"TurntablePast360", "render --turntable 400 -o x.gif",
      "qf render: --turntable: 400 is out of range: it must be 0 to 360"},
-    {"TurntableSpinOfNoDivisor", "--spin 0,7,0 --turntable -o x.gif",
+    {"TurntableSpinOfNoDivisor", "render --spin 0,7,0 --turntable -o x.gif",
      "qf render: --turntable: the spin's 7 degrees about y do not go round in whole frames; give --turntable "
      "N "
      "with N one of 1, 2, 3, 4, 5, 6, 8, 9, 10, 12, 15, 18, 20, 24, 30, 36, 40, 45, 60, 72, 90, 120, 180, "
      "360"},
-    {"TurntableSpinOfNothing", "--spin 1,0,1 --turntable -o x.gif",
+    {"TurntableSpinOfNothing", "render --spin 1,0,1 --turntable -o x.gif",
      "qf render: --turntable: the spin turns nothing about y; give the frames (--turntable N) or a spin "
      "about y"},
-    {"TurntableWithoutAnimation", "--turntable -o x.png",
+    {"TurntableWithoutAnimation", "render --turntable -o x.png",
      "qf render: --turntable: give an animation to record it in (-o FILE.gif, --png-sequence)"},
-    {"FpsZero", "--fps 0 -o x.gif", "qf render: --fps: 0 is out of range: it must be 1 to 100"},
-    {"UpscalePast16", "--upscale 17 -o x.png",
+    {"FpsZero", "render --fps 0 -o x.gif", "qf render: --fps: 0 is out of range: it must be 1 to 100"},
+    {"UpscalePast16", "render --upscale 17 -o x.png",
      "qf render: --upscale: 17 is out of range: it must be 1 to 16"},
-    {"UnknownExtension", "-o x.jpg",
+    {"UnknownExtension", "render -o x.jpg",
      "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif, .webp, .mp4, .webm (--png "
      "writes a "
      "PNG whatever its name)"},
-    {"GifPast50Fps", "--fps 60 -o x.gif",
+    {"GifPast50Fps", "render --fps 60 -o x.gif",
      "qf render: x.gif: a GIF shows at most 50 frames a second: players show frames shorter than 2 "
      "centiseconds "
      "for 10"},
-    {"SheetWithoutPng", "--sheet 2x2 -o x.gif", "qf render: --sheet: give the sheet's name with -o FILE.png"},
-    {"SheetNotCells", "--sheet 2 -o x.png", "qf render: --sheet: \"2\" is not COLUMNSxROWS, each 1 to 1000"},
-    {"SheetTooSmall", "--sheet 2x2 --frames 5 -o x.png",
+    {"SheetWithoutPng", "render --sheet 2x2 -o x.gif",
+     "qf render: --sheet: give the sheet's name with -o FILE.png"},
+    {"SheetNotCells", "render --sheet 2 -o x.png",
+     "qf render: --sheet: \"2\" is not COLUMNSxROWS, each 1 to 1000"},
+    {"SheetTooSmall", "render --sheet 2x2 --frames 5 -o x.png",
      "qf render: --sheet: 2x2 holds 4 frames, not 5: give --frames or a larger sheet"},
-    {"PaletteNeitherNameNorFile", "--palette nosuch -o x.png",
+    {"PaletteNeitherNameNorFile", "render --palette nosuch -o x.png",
      "qf render: --palette: nosuch: No such file or directory; it is no palette's name either (mono, grey4, "
      "green4, amber4, rgb8, cga16)"},
-    {"PaletteNotColors", "--palette " QF_ASSETS "/circumvent.qfa -o x.png",
+    {"PaletteNotColors", "render --palette " QF_ASSETS "/circumvent.qfa -o x.png",
      "qf render: --palette: " QF_ASSETS "/circumvent.qfa: line 1: \"Lattice:\" is not a colour #rrggbb"},
-    {"NothingToWrite", QF_ASSETS "/circumvent.qfa",
+    {"NothingToWrite", "render " QF_ASSETS "/circumvent.qfa",
      "qf render: nothing to write: give -o FILE (.png, .gif, .webp, .mp4, .webm), --png, --gif, "
      "--png-sequence, "
      "--surface or --bounds"},
+    {"ImportDitherUnknown", "import m.obj --dither halftone",
+     "qf import: --dither: halftone not in {none,floyd-steinberg,ordered}"},
+    {"ImportPaletteNeitherNameNorFile", "import m.obj --palette nosuch",
+     "qf import: --palette: nosuch: No such file or directory; it is no palette's name either (mono, grey4, "
+     "green4, amber4, rgb8, cga16)"},
+    {"TexturePaletteNotColors",
+     "texture " QF_ASSETS "/OxbelKiosk.jpeg -o t.raw --palette " QF_ASSETS "/circumvent.qfa",
+     "qf texture: --palette: " QF_ASSETS "/circumvent.qfa: line 1: \"Lattice:\" is not a colour #rrggbb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::ValuesIn(kRefusals),
