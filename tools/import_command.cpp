@@ -124,15 +124,6 @@ bool LightDirection(const std::string& text, model::Vec3* direction) {
   return true;
 }
 
-model::Up UpAxis(const std::string& name) {
-  if (name == "z") return model::Up::kZ;
-  if (name == "x") return model::Up::kX;
-  if (name == "-x") return model::Up::kMinusX;
-  if (name == "-y") return model::Up::kMinusY;
-  if (name == "-z") return model::Up::kMinusZ;
-  return model::Up::kY;
-}
-
 // The scene names its texel files after its own name, each on a line of its
 // own: a name that cannot stand on such a line is refused.
 bool MayName(const std::string& output) {
@@ -188,7 +179,7 @@ bool PlanImport(const ImportOptions& options, ImportPlan* plan) {
   if (!MayName(plan->output)) return false;
   const std::filesystem::path outputPath(plan->output);
   plan->folder = outputPath.parent_path();
-  convert.up = UpAxis(options.up);
+  model::ParseUp(options.up, &convert.up);  // checked as it was given
   convert.flip = options.flip;
   convert.doubleSided = options.doubleSided;
   convert.fixWinding = options.fixWinding;

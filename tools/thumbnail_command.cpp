@@ -8,8 +8,10 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,9 @@
 #include "io/interrupt.h"
 #include "io/output_file.h"
 #include "loader/load_messages.h"
+#include "model/clean.h"
+#include "model/convert.h"
+#include "platform/assimp/model_reader.h"
 #include "platform/png/png_writer.h"
 #include "scene_tools.h"
 #include "view/bitmap_screen.h"
@@ -102,6 +107,41 @@ int Fail(const std::string& file, const std::string& why) {
   return 2;
 }
 
+// Whether the file is a model of a kind the importer reads, by its name:
+// anything but a scene.
+bool IsModel(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension.empty() || extension == ".qfa") return false;
+  const std::string known = ModelExtensions() + ";";
+  return known.find("*" + extension + ";") != std::string::npos;
+}
+
+// A model imported in memory, as qf import makes it but with its textures
+// baked into its faces' colours, so that nothing is written: the scene's
+// text, or false with *why.
+bool ImportInMemory(const std::string& path, std::string* scene, std::string* why) {
+  ModelReadOptions read;
+  read.maxBytes = kSceneBytes;
+  read.parseSeconds = static_cast<double>(kSeconds.count());
+  model::Mesh mesh;
+  ModelReadReport report;
+  if (!ReadModel(path, read, &mesh, &report, why)) return false;
+  model::DropCounts drops = report.drops;
+  model::JoinIdenticalVertices(mesh);
+  model::CleanFaces(mesh, &drops);
+  if (mesh.faces.empty()) {
+    *why = "holds no faces to draw";
+    return false;
+  }
+  model::ConvertOptions convert;
+  convert.texelBudget = 0;
+  model::Converted converted;
+  if (!model::Convert(std::move(mesh), convert, &converted, why)) return false;
+  *scene = std::move(converted.scene);
+  return true;
+}
+
 int RunThumbnail(const ThumbnailOptions& options) {
   // The address space too has a bound, so that no file makes the machine
   // page for a picture.
@@ -113,6 +153,20 @@ int RunThumbnail(const ThumbnailOptions& options) {
 
   ViewSettingsQF settings;
   settings.scene = options.input;
+  if (IsModel(options.input)) {
+    auto scene = std::make_shared<std::string>();
+    std::string why;
+    if (!ImportInMemory(options.input, scene.get(), &why)) {
+      if (deadline.Passed() || io::InterruptRequested())
+        return Fail(options.input,
+                    "its thumbnail takes longer than " + std::to_string(kSeconds.count()) + " s");
+      // qf import's hint names an option a thumbnail does not take.
+      if (const size_t hint = why.find(" (--max-size raises the limit)"); hint != std::string::npos)
+        why.erase(hint, std::string(" (--max-size raises the limit)").size());
+      return Fail(options.input, why);
+    }
+    settings.sceneText = std::move(scene);
+  }
   settings.width = settings.height = options.size;
   settings.fit = true;
   settings.chooseTurning = true;
@@ -152,16 +206,18 @@ int RunThumbnail(const ThumbnailOptions& options) {
 void AddThumbnailCommand(CLI::App& qf, std::vector<Command>& commands) {
   auto options = std::make_shared<ThumbnailOptions>();
   CLI::App* app = qf.add_subcommand("thumbnail", "Draw a small picture of a scene, for a file manager");
-  app->add_option("input", options->input, "The scene file")->required();
+  app->add_option("input", options->input, "The scene file, or a model file of a kind qf import reads")
+      ->required();
   app->add_option("-o,--output", options->output, "The PNG to write")->required();
   app->add_option("-s,--size", options->size,
                   "The thumbnail's width and height in pixels (default " + std::to_string(kDefaultSize) + ")")
       ->check(WholeNumber(kLeastSize, kMostSize));
   app->footer(
       "The scene is fitted to a square, seen from a little to the side and above, over a transparent\n"
-      "background, and written as PNG. A file manager runs it for every scene it shows, so it keeps to\n"
-      "small bounds: a scene file of at most 32 MiB, its records within 128 MiB, its texels within\n"
-      "32 MiB, 512 MiB of address space and 2 seconds; past any of them there is no thumbnail, and the\n"
-      "exit status is 2.");
+      "background, and written as PNG. A model is imported in memory as qf import would, its textures\n"
+      "baked into its faces' colours. A file manager runs it for every file it shows, so it keeps to\n"
+      "small bounds: a scene or model file of at most 32 MiB, its records within 128 MiB, its texels\n"
+      "within 32 MiB, 512 MiB of address space and 2 seconds; past any of them there is no thumbnail,\n"
+      "and the exit status is 2.");
   commands.push_back({app, [options] { return RunThumbnail(*options); }});
 }

@@ -16,7 +16,7 @@ namespace quillfen {
 
 // How a model file is made a scene: the options of `qf import`.
 struct ImportOptions {
-  std::string up = "y";  // the model's up axis, "y" or "z" (--up)
+  std::string up = "y";  // the model's up axis: x, y, z, -x, -y or -z (--up)
   bool flip = false;     // every face reversed (--flip)
   bool doubleSided = false;
   bool fixWinding = false;

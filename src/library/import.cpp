@@ -12,6 +12,7 @@
 
 #include "io/output_file.h"
 #include "library/scene_source.h"
+#include "model/axes.h"
 #include "model/clean.h"
 #include "model/convert.h"
 #include "model/texels.h"
@@ -25,7 +26,9 @@ using quillfen::Error;
 using quillfen::ImportOptions;
 
 model::ConvertOptions ConvertOptionsOf(const ImportOptions& options, const std::string& stem) {
-  if (options.up != "y" && options.up != "z") throw Error("", "up: \"" + options.up + "\" is not y or z");
+  model::Up up = model::Up::kY;
+  if (!model::ParseUp(options.up, &up))
+    throw Error("", "up: \"" + options.up + "\" is not x, y, z, -x, -y or -z");
   if (!(options.scale > 0) || !std::isfinite(options.scale))
     throw Error("", "scale: must be a positive finite number");
   if (options.ambient != -1 && !(options.ambient >= 0 && options.ambient <= 1))
@@ -35,7 +38,7 @@ model::ConvertOptions ConvertOptionsOf(const ImportOptions& options, const std::
     throw Error("", "texture side: must be " + std::to_string(model::kMinTextureSide) + " to " +
                         std::to_string(model::kMaxTextureSide));
   model::ConvertOptions convert;
-  convert.up = options.up == "z" ? model::Up::kZ : model::Up::kY;
+  convert.up = up;
   convert.flip = options.flip;
   convert.doubleSided = options.doubleSided;
   convert.fixWinding = options.fixWinding;

@@ -6,6 +6,21 @@
 
 namespace model {
 
+bool ParseUp(const std::string& name, Up* up) {
+  static const struct {
+    const char* name;
+    Up up;
+  } kAxes[] = {{"y", Up::kY},       {"z", Up::kZ},       {"x", Up::kX},
+               {"-x", Up::kMinusX}, {"-y", Up::kMinusY}, {"-z", Up::kMinusZ}};
+  for (const auto& axis : kAxes) {
+    if (name == axis.name) {
+      *up = axis.up;
+      return true;
+    }
+  }
+  return false;
+}
+
 namespace {
 
 Vec3 ToYUp(Vec3 p, Up up) {

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "model/mesh.h"
 
 namespace model {
 
 // Which axis of the model file points up, and which way along it.
 enum class Up { kY, kZ, kX, kMinusX, kMinusY, kMinusZ };
+
+// The axis named x, y, z, -x, -y or -z (--up); false for any other name.
+bool ParseUp(const std::string& name, Up* up);
 
 // Turns the model into the renderer's axes: x to the right, y down, z away
 // from the viewer. First its up axis is turned to y: z-up by a quarter turn

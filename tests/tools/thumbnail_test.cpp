@@ -48,6 +48,20 @@ TEST_F(Thumbnail, IsTheRenderedPictureOfTheSceneAtRest) {
   }
 }
 
+// A model file is imported in memory, as qf import makes its scene: the
+// thumbnail of the model is the thumbnail of that scene, and nothing else
+// is written.
+TEST_F(Thumbnail, OfAModelIsThatOfItsImportedScene) {
+  std::ofstream(At("t.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+  const QfRun model = RunQf("thumbnail " + At("t.obj") + " -o " + At("model.png"));
+  ASSERT_EQ(model.status, 0) << model.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
+  ASSERT_EQ(RunQf("import " + At("t.obj") + " -o " + At("t.qfa") + " -q").status, 0);
+  const QfRun scene = RunQf("thumbnail " + At("t.qfa") + " -o " + At("scene.png"));
+  ASSERT_EQ(scene.status, 0) << scene.err;
+  EXPECT_EQ(Bytes(At("model.png")), Bytes(At("scene.png")));
+}
+
 // What a file manager may be shown: each is refused at once, with no
 // picture.
 TEST_F(Thumbnail, AHostileFileGivesNoThumbnailFast) {
@@ -58,6 +72,14 @@ TEST_F(Thumbnail, AHostileFileGivesNoThumbnailFast) {
   for (int i = 0; i < 60000; ++i) many += "Lattice: L" + std::to_string(i) + "\n";
   std::ofstream(At("nodes.qfa")) << many;
   std::ofstream(At("empty.qfa")) << "Lattice: Tazu\n";
+  ASSERT_EQ(mkfifo(At("fifo.stl").c_str(), 0600), 0);
+  { std::ofstream(At("sparse.obj")).close(); }
+  fs::resize_file(At("sparse.obj"), std::uintmax_t{1} << 30);
+  std::ofstream(At("declared.ply")) << "ply\nformat ascii 1.0\nelement vertex 10000000\nproperty float x\n"
+                                       "property float y\nproperty float z\nelement face 1\n"
+                                       "property list uchar int vertex_indices\nend_header\n"
+                                       "0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+  std::ofstream(At("points.obj")) << "v 0 0 0\nv 1 0 0\n";
   struct Case {
     const char* name;
     std::string input;
@@ -76,6 +98,14 @@ TEST_F(Thumbnail, AHostileFileGivesNoThumbnailFast) {
            ": cannot read the scene file to its end: its records would need more than the limit of "
            "128 MiB (--max-scene-memory)"},
       {"nothing to draw", At("empty.qfa"), At("empty.qfa") + ": holds no triangles to draw"},
+      {"a model that is a FIFO", At("fifo.stl"), At("fifo.stl") + ": is a FIFO, not a regular file"},
+      {"a huge sparse model", At("sparse.obj"),
+       At("sparse.obj") + ": is 1 GiB, more than the limit of 32 MiB"},
+      {"a model of 10^7 declared vertices", At("declared.ply"),
+       At("declared.ply") + ": its PLY header declares 10000000 vertex elements, more than the 26 bytes left "
+                            "for them can hold "
+                            "(at least 1 byte each in ascii)"},
+      {"a model of no faces", At("points.obj"), At("points.obj") + ": holds no faces to draw"},
   };
   for (const Case& c : cases) {
     const auto start = std::chrono::steady_clock::now();
