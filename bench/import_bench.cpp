@@ -34,7 +34,7 @@ void BM_ImportGlb(benchmark::State& state) {
   int64_t triangles = 0;
   for (auto _ : state) {
     model::Mesh mesh;
-    ModelReadReport report;
+    ModelReadReportQF report;
     std::string error;
     if (!ReadModel(path, {}, &mesh, &report, &error)) {
       state.SkipWithError(error.c_str());

@@ -74,12 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Write(model, input);
 
-  ModelReadOptions read;
+  ModelReadOptionsQF read;
   read.maxBytes = kMaxInput;
   read.parseSeconds = kParseSeconds;
   read.keepParseProcess = true;
   model::Mesh mesh;
-  ModelReadReport report;
+  ModelReadReportQF report;
   std::string error;
   if (!ReadModel(model.string(), read, &mesh, &report, &error)) {
     if (error.empty()) __builtin_trap();  // a refusal always says why

@@ -151,7 +151,7 @@ int RunBench(const BenchOptions& options) {
 
 }  // namespace
 
-void AddBenchCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddBenchCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<BenchOptions>();
   CLI::App* app =
       qf.add_subcommand("bench", "Time how fast a scene turns here, and where each frame's time goes");

@@ -58,7 +58,7 @@ int CheckScenes(const std::vector<std::string>& paths, std::ostream& err, const 
   return status;
 }
 
-void AddCheckCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddCheckCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto files = std::make_shared<std::vector<std::string>>();
   auto options = std::make_shared<CheckOptionsQF>();
   CLI::App* app = qf.add_subcommand(

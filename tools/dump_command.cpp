@@ -182,7 +182,7 @@ int DumpScene(const std::string& path, std::ostream& out, std::ostream& err, con
   return 0;
 }
 
-void AddDumpCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddDumpCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto file = std::make_shared<std::string>();
   auto limits = std::make_shared<LoadLimitsQF>();
   CLI::App* app =

@@ -240,7 +240,7 @@ int RunExport(const ExportOptions& options) {
 
 }  // namespace
 
-void AddExportWebCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddExportWebCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<ExportOptions>();
   CLI::App* app = qf.add_subcommand(
       "export-web", "Write a scene with the page that shows it, as a folder for any static web server");

@@ -197,8 +197,8 @@ bool PlanImport(const ImportOptions& options, ImportPlan* plan) {
 }
 
 // The model read into the plain mesh, with its notes said.
-bool ReadInput(const ImportOptions& options, model::Mesh* mesh, ModelReadReport* report) {
-  ModelReadOptions read;
+bool ReadInput(const ImportOptions& options, model::Mesh* mesh, ModelReadReportQF* report) {
+  ModelReadOptionsQF read;
   read.maxBytes = options.maxSize;
   read.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
   read.textureRoot = options.textureRoot;
@@ -268,7 +268,7 @@ bool ConvertToScene(const ImportOptions& options, const ImportPlan& plan, model:
 // missing texels and never a half-written file. Texel files lie beside the
 // scene, named in it without a folder, so the scene is shown from its own
 // folder. No output may replace a file the run read.
-bool WriteFiles(const ImportOptions& options, const ImportPlan& plan, const ModelReadReport& report,
+bool WriteFiles(const ImportOptions& options, const ImportPlan& plan, const ModelReadReportQF& report,
                 const model::Converted& scene, io::OutputFile& sceneFile) {
   std::vector<std::string> inputs{options.model};
   inputs.insert(inputs.end(), report.inputs.begin(), report.inputs.end());
@@ -358,7 +358,7 @@ int RunImport(const ImportOptions& options) {
   // against every input once all are known.
   if (!MayWrite({options.model}, {plan.output})) return 2;
   model::Mesh mesh;
-  ModelReadReport report;
+  ModelReadReportQF report;
   if (!ReadInput(options, &mesh, &report)) return 2;
   ImportCounts counts;
   counts.drops = report.drops;
@@ -374,7 +374,7 @@ int RunImport(const ImportOptions& options) {
 
 }  // namespace
 
-void AddImportCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddImportCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* app = qf.add_subcommand("import", "Make a scene file (and texel files) of a model file");
   app->add_option("MODEL", options->model, "Model file (qf import --list-formats lists what is read)");

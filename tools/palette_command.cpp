@@ -171,7 +171,7 @@ int ListColors() {
 
 }  // namespace
 
-void AddPaletteCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddPaletteCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto png = std::make_shared<std::string>();
   CLI::App* app = qf.add_subcommand("palette", "List the 8-bit colour map, or draw it as a swatch picture");
   app->add_option("--png", *png,

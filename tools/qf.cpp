@@ -40,7 +40,7 @@ void CatchSignals() {
 }
 
 // "check, dump or render"
-std::string CommandNames(const std::vector<Command>& commands) {
+std::string CommandNames(const std::vector<CommandQF>& commands) {
   std::string names;
   for (size_t i = 0; i < commands.size(); ++i) {
     if (i > 0) names += i + 1 == commands.size() ? " or " : ", ";
@@ -58,7 +58,7 @@ int Run(int argc, char** argv) {
   qf.add_flag("--data-dir", dataDir,
               "Print the folder of the demo and the page (share/quillfen where qf is installed) and "
               "exit");
-  std::vector<Command> commands;
+  std::vector<CommandQF> commands;
   AddBenchCommand(qf, commands);
   AddCheckCommand(qf, commands);
   AddDumpCommand(qf, commands);
@@ -83,7 +83,7 @@ int Run(int argc, char** argv) {
     words.push_back(helpFlag);
     if (argc == 3) {
       const bool known = std::any_of(commands.begin(), commands.end(),
-                                     [&](const Command& c) { return c.app->get_name() == argv[2]; });
+                                     [&](const CommandQF& c) { return c.app->get_name() == argv[2]; });
       if (!known) {
         std::cerr << "qf help: '" << argv[2] << "' is not a qf command; the commands are "
                   << CommandNames(commands) << '\n';
@@ -112,7 +112,7 @@ int Run(int argc, char** argv) {
   } catch (const CLI::ExtrasError& e) {
     // Before any subcommand, the first word that is no option names none.
     bool inCommand = false;
-    for (const Command& command : commands) inCommand = inCommand || command.app->parsed();
+    for (const CommandQF& command : commands) inCommand = inCommand || command.app->parsed();
     for (int i = 1; i < argc && !inCommand; ++i) {
       if (argv[i][0] != '-') {
         std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are "
@@ -121,13 +121,13 @@ int Run(int argc, char** argv) {
       }
     }
     std::string where = "qf";
-    for (const Command& command : commands)
+    for (const CommandQF& command : commands)
       if (command.app->parsed()) where += " " + command.app->get_name();
     std::cerr << where << ": " << e.what() << "\nTry '" << where << " --help' for more information.\n";
     return 2;
   } catch (const CLI::ParseError& e) {
     std::string where = "qf";
-    for (const Command& command : commands)
+    for (const CommandQF& command : commands)
       if (command.app->parsed()) where += " " + command.app->get_name();
     std::cerr << where << ": " << e.what() << "\nTry '" << where << " --help' for more information.\n";
     return 2;
@@ -147,7 +147,7 @@ int Run(int argc, char** argv) {
     std::cout << (error ? folder : whole.string()) << '\n';
     return delivered(0, "qf");
   }
-  for (const Command& command : commands) {
+  for (const CommandQF& command : commands) {
     if (!command.app->parsed()) continue;
     try {
       return delivered(command.run(), "qf " + command.app->get_name());

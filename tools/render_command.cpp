@@ -486,7 +486,7 @@ int RunRender(RenderOptions& options) {
 
 }  // namespace
 
-void AddRenderCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddRenderCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* app =
       qf.add_subcommand("render", "Render a scene headlessly, as the viewer does, without a window");

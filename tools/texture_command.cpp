@@ -153,7 +153,7 @@ int RunTexture(const TextureOptions& options) {
 
 }  // namespace
 
-void AddTextureCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddTextureCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<TextureOptions>();
   CLI::App* app = qf.add_subcommand("texture", "Make a texel file of an image, or a PNG of a texel file");
   app->add_option("IMAGE", options->image, "PNG, JPEG, TGA, BMP, GIF, PSD, PNM, HDR or PIC image");

@@ -121,11 +121,11 @@ bool IsModel(const std::string& path) {
 // baked into its faces' colours, so that nothing is written: the scene's
 // text, or false with *why.
 bool ImportInMemory(const std::string& path, std::string* scene, std::string* why) {
-  ModelReadOptions read;
+  ModelReadOptionsQF read;
   read.maxBytes = kSceneBytes;
   read.parseSeconds = static_cast<double>(kSeconds.count());
   model::Mesh mesh;
-  ModelReadReport report;
+  ModelReadReportQF report;
   if (!ReadModel(path, read, &mesh, &report, why)) return false;
   model::DropCounts drops = report.drops;
   model::JoinIdenticalVertices(mesh);
@@ -203,7 +203,7 @@ int RunThumbnail(const ThumbnailOptions& options) {
 
 }  // namespace
 
-void AddThumbnailCommand(CLI::App& qf, std::vector<Command>& commands) {
+void AddThumbnailCommand(CLI::App& qf, std::vector<CommandQF>& commands) {
   auto options = std::make_shared<ThumbnailOptions>();
   CLI::App* app = qf.add_subcommand("thumbnail", "Draw a small picture of a scene, for a file manager");
   app->add_option("input", options->input, "The scene file, or a model file of a kind qf import reads")

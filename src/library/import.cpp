@@ -77,10 +77,10 @@ namespace quillfen {
 Scene Scene::Import(const std::string& path, const ImportOptions& options, const Limits& limits) {
   const std::string stem = std::filesystem::path(path).stem().string();
   model::ConvertOptions convert = ConvertOptionsOf(options, stem.empty() ? "model" : stem);
-  ModelReadOptions read;
+  ModelReadOptionsQF read;
   read.maxBytes = options.maxBytes;
   model::Mesh mesh;
-  ModelReadReport report;
+  ModelReadReportQF report;
   std::string error;
   if (!ReadModel(path, read, &mesh, &report, &error)) throw Error(path, error);
   model::DropCounts drops = report.drops;

@@ -537,21 +537,21 @@ const Row kRows[] = {
 class HostileImport : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    base = fs::temp_directory_path() / ("qf_hostile_import_" + std::to_string(getpid()));
-    fs::remove_all(base);
-    folder = base / "model";
-    fs::create_directories(folder);
+    base_ = fs::temp_directory_path() / ("qf_hostile_import_" + std::to_string(getpid()));
+    fs::remove_all(base_);
+    folder_ = base_ / "model";
+    fs::create_directories(folder_);
   }
-  void TearDown() override { fs::remove_all(base); }
+  void TearDown() override { fs::remove_all(base_); }
 
-  fs::path base, folder;
+  fs::path base_, folder_;
 };
 
 TEST_P(HostileImport, EndsWithinItsBoundsAndTheExactMessage) {
   const Row& row = GetParam();
-  row.make(folder);
-  const auto before = Contents(base);
-  const ChildRun run = RunChild(folder, row);
+  row.make(folder_);
+  const auto before = Contents(base_);
+  const ChildRun run = RunChild(folder_, row);
   const double slowdown = kSanitized ? kSanitizedSlowdown : 1;
   EXPECT_LT(run.seconds, row.seconds * slowdown) << row.name;
   if (!kSanitized) {
@@ -589,7 +589,7 @@ TEST_P(HostileImport, EndsWithinItsBoundsAndTheExactMessage) {
   }
   // Every file that was there is as it was, and nothing but the outputs is
   // new: no temporary file is left behind.
-  const auto after = Contents(base);
+  const auto after = Contents(base_);
   for (const auto& [path, bytes] : before) {
     const auto kept = after.find(path);
     ASSERT_NE(kept, after.end()) << path;

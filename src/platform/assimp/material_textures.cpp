@@ -49,7 +49,7 @@ class Decoder {
   }
 
   // An embedded texture: compressed bytes (PNG, JPEG, TGA...) or raw texels.
-  bool Embedded(const ParsedMaterial& texture, model::Image* image, std::string* why) {
+  bool Embedded(const ParsedMaterialQF& texture, model::Image* image, std::string* why) {
     if (texture.height == 0) return FromBytes(texture.bytes.data(), texture.bytes.size(), image, why);
     const int64_t pixels = int64_t{texture.width} * texture.height;
     if (pixels > Allowed()) {
@@ -80,11 +80,11 @@ using FileIdentity = std::pair<uint64_t, uint64_t>;
 
 }  // namespace
 
-std::vector<ParsedMaterial> ReadMaterials(const aiScene& scene) {
-  std::vector<ParsedMaterial> materials(scene.mNumMaterials);
+std::vector<ParsedMaterialQF> ReadMaterials(const aiScene& scene) {
+  std::vector<ParsedMaterialQF> materials(scene.mNumMaterials);
   for (unsigned m = 0; m < scene.mNumMaterials; ++m) {
     const aiMaterial& material = *scene.mMaterials[m];
-    ParsedMaterial& out = materials[m];
+    ParsedMaterialQF& out = materials[m];
     aiColor4D color(1, 1, 1, 1);
     if (material.Get(AI_MATKEY_BASE_COLOR, color) != AI_SUCCESS) material.Get(AI_MATKEY_COLOR_DIFFUSE, color);
     out.color = model::Rgb{color.r, color.g, color.b};
@@ -114,8 +114,8 @@ std::vector<ParsedMaterial> ReadMaterials(const aiScene& scene) {
   return materials;
 }
 
-std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
-                                    model::Mesh* mesh, TextureNotes* notes) {
+std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterialQF>& materials, const model::Reach& reach,
+                                    model::Mesh* mesh, TextureNotesQF* notes) {
   std::vector<int32_t> textures(materials.size(), -1);
   Decoder decoder;
   std::map<std::string, int32_t> byName;
@@ -125,7 +125,7 @@ std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials
     return static_cast<int32_t>(mesh->textures.size() - 1);
   };
   for (size_t m = 0; m < materials.size(); ++m) {
-    const ParsedMaterial& material = materials[m];
+    const ParsedMaterialQF& material = materials[m];
     const std::string& key = material.texture;
     if (key.empty()) continue;
     if (auto found = byName.find(key); found != byName.end()) {

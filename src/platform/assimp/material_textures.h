@@ -23,9 +23,9 @@ inline constexpr int64_t kDecodedTexturePixels = 2 * io::kMaxImagePixels;
 // Each material of the library's scene: its colour (the base colour, else
 // the diffuse one), the name of its diffuse texture, and the texture's bytes
 // when the model embeds it (none past kMaxTexturePixels of texels).
-std::vector<ParsedMaterial> ReadMaterials(const aiScene& scene);
+std::vector<ParsedMaterialQF> ReadMaterials(const aiScene& scene);
 
-struct TextureNotes {
+struct TextureNotesQF {
   std::vector<std::string> notes;  // "texture NAME left out: why" and "texture NAME read as FILE (how)"
   std::vector<std::string> files;  // every texture file read, for the run's input check
   int found = 0;                   // textures found by a fallback
@@ -36,5 +36,5 @@ struct TextureNotes {
 // spelled, within kDecodedTexturePixels in all. The images go to
 // mesh->textures; the index of each material's image (-1 for none) is
 // returned.
-std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
-                                    model::Mesh* mesh, TextureNotes* notes);
+std::vector<int32_t> DecodeTextures(const std::vector<ParsedMaterialQF>& materials, const model::Reach& reach,
+                                    model::Mesh* mesh, TextureNotesQF* notes);

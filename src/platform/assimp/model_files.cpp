@@ -86,19 +86,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-ModelFiles::ModelFiles(std::string modelPath, std::shared_ptr<const std::string> modelBytes,
-                       const model::Reach& reach, int64_t maxBytes)
+ModelFilesQF::ModelFilesQF(std::string modelPath, std::shared_ptr<const std::string> modelBytes,
+                           const model::Reach& reach, int64_t maxBytes)
     : modelPath_(std::move(modelPath)),
       modelBytes_(std::move(modelBytes)),
       reach_(reach),
       maxBytes_(maxBytes) {}
 
-std::string ModelFiles::Refuse(const std::string& name) const {
+std::string ModelFilesQF::Refuse(const std::string& name) const {
   if (!reach_.Contains(name)) return reach_.Refusal();
   return "";
 }
 
-void ModelFiles::Note(const std::string& name, const std::string& why) const {
+void ModelFilesQF::Note(const std::string& name, const std::string& why) const {
   // The library may ask for one file under several spellings (a doubled
   // slash): it is named once, as plainly as it can be.
   const std::string plain = std::filesystem::path(name).lexically_normal().string();
@@ -108,7 +108,7 @@ void ModelFiles::Note(const std::string& name, const std::string& why) const {
   refusals_.push_back({plain, why});
 }
 
-bool ModelFiles::Exists(const char* name) const {
+bool ModelFilesQF::Exists(const char* name) const {
   if (name == nullptr) return false;
   if (SameFile(name, modelPath_)) return true;
   struct stat info {};
@@ -124,7 +124,7 @@ bool ModelFiles::Exists(const char* name) const {
   return true;
 }
 
-Assimp::IOStream* ModelFiles::Open(const char* name, const char* mode) {
+Assimp::IOStream* ModelFilesQF::Open(const char* name, const char* mode) {
   if (name == nullptr || mode == nullptr || std::strchr(mode, 'w') != nullptr ||
       std::strchr(mode, 'a') != nullptr || std::strchr(mode, '+') != nullptr) {
     return nullptr;
@@ -171,6 +171,6 @@ Assimp::IOStream* ModelFiles::Open(const char* name, const char* mode) {
   return new HeldFile(std::move(bytes), nullptr, nullptr);
 }
 
-void ModelFiles::Close(Assimp::IOStream* stream) {
+void ModelFilesQF::Close(Assimp::IOStream* stream) {
   delete stream;
 }

@@ -16,10 +16,10 @@
 // when it is a regular file in the model's reach, within the limit of bytes
 // one import reads, and held whole in memory while open. Nothing is ever
 // opened to be written, and no FIFO or device can hold the parse up.
-class ModelFiles : public Assimp::IOSystem {
+class ModelFilesQF : public Assimp::IOSystem {
  public:
-  ModelFiles(std::string modelPath, std::shared_ptr<const std::string> modelBytes, const model::Reach& reach,
-             int64_t maxBytes);
+  ModelFilesQF(std::string modelPath, std::shared_ptr<const std::string> modelBytes,
+               const model::Reach& reach, int64_t maxBytes);
 
   bool Exists(const char* name) const override;
   char getOsSeparator() const override { return '/'; }

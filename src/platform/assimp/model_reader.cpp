@@ -78,7 +78,7 @@ bool ReadModelFile(const std::string& path, int64_t maxBytes, std::string* bytes
 // What the file declares held to what it holds, and to what the library's
 // readers can take, before the library reads a byte. An OBJ file of too
 // many object and group names has them set aside.
-bool CheckDeclared(const std::string& path, int64_t maxBytes, std::string* bytes, ModelReadReport* report,
+bool CheckDeclared(const std::string& path, int64_t maxBytes, std::string* bytes, ModelReadReportQF* report,
                    std::string* error) {
   if (!CheckPlyHeader(*bytes, error) || !CheckGlbChunks(*bytes, error) ||
       !CheckZipEntries(*bytes, maxBytes, error))
@@ -86,7 +86,7 @@ bool CheckDeclared(const std::string& path, int64_t maxBytes, std::string* bytes
   const std::string_view json = GlbJson(*bytes);
   if (!CheckNesting(json.empty() ? std::string_view(*bytes) : json, error)) return false;
   if (Extension(path) != ".obj") return true;
-  const ObjNames names = CountObjNames(*bytes);
+  const ObjNamesQF names = CountObjNames(*bytes);
   if (!CheckObjMaterials(names, error)) return false;
   if (names.groups > kMaxObjGroups) {
     SetGroupsAside(*bytes);
@@ -187,7 +187,7 @@ const aiScene* Parse(Assimp::Importer& importer, const std::string& path, model:
 // Every mesh of the flattened scene into the one plain mesh, with its
 // material's colour; each face with texture coordinates names its
 // material, whose texture is decoded later.
-void CopyMeshes(const aiScene& scene, const std::vector<ParsedMaterial>& materials, ParsedModel* parsed) {
+void CopyMeshes(const aiScene& scene, const std::vector<ParsedMaterialQF>& materials, ParsedModelQF* parsed) {
   model::Mesh* mesh = &parsed->mesh;
   bool anyUvs = false;
   for (unsigned i = 0; i < scene.mNumMeshes; ++i) anyUvs = anyUvs || scene.mMeshes[i]->HasTextureCoords(0);
@@ -246,7 +246,7 @@ std::string LibraryWords(const std::string& words) {
 
 // Why the library made no scene: what is known here first, its own words
 // as the detail.
-std::string Refusal(const Assimp::Importer& importer, const std::string& path, const ModelFiles& files,
+std::string Refusal(const Assimp::Importer& importer, const std::string& path, const ModelFilesQF& files,
                     int64_t size) {
   const std::string words = LibraryWords(importer.GetErrorString());
   const std::string detail = "; the library says: " + words;
@@ -256,7 +256,7 @@ std::string Refusal(const Assimp::Importer& importer, const std::string& path, c
   if (words.find("bad_alloc") != std::string::npos)
     return "cannot be read: it asks for more memory than there is" + detail;
   if (!files.Refusals().empty()) {
-    const ModelFiles::Refusal& first = files.Refusals().front();
+    const ModelFilesQF::Refusal& first = files.Refusals().front();
     return "cannot be read: " + first.name + ", which it names, is not read: " + first.why + detail;
   }
   if (extension.empty() || !importer.IsExtensionSupported(extension))
@@ -289,11 +289,11 @@ namespace {
 
 // The library's parse, in the child process: the scene read through the
 // model's files, checked and flattened, and made into the plain parts.
-ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<const std::string>& bytes,
-                             const model::Reach& reach, int64_t maxBytes, std::atomic<float>* percent) {
-  ParsedModel parsed;
+ParsedModelQF ParseWithLibrary(const std::string& path, const std::shared_ptr<const std::string>& bytes,
+                               const model::Reach& reach, int64_t maxBytes, std::atomic<float>* percent) {
+  ParsedModelQF parsed;
   Assimp::Importer importer;
-  auto* files = new ModelFiles(path, bytes, reach, maxBytes);
+  auto* files = new ModelFilesQF(path, bytes, reach, maxBytes);
   importer.SetIOHandler(files);  // the importer owns both
   importer.SetProgressHandler(new Progress(percent));
   parsed.mesh.linearColors = Extension(path) == ".gltf" || Extension(path) == ".glb";
@@ -304,7 +304,7 @@ ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<cons
     parsed.error = Refusal(importer, path, *files, static_cast<int64_t>(bytes->size()));
     return parsed;
   }
-  for (const ModelFiles::Refusal& refusal : files->Refusals())
+  for (const ModelFilesQF::Refusal& refusal : files->Refusals())
     parsed.notes.push_back(refusal.name + " not read: " + refusal.why);
   parsed.materials = ReadMaterials(*scene);
   CopyMeshes(*scene, parsed.materials, &parsed);
@@ -313,8 +313,8 @@ ParsedModel ParseWithLibrary(const std::string& path, const std::shared_ptr<cons
 
 // The parse's process's side: a request in, its parse's bytes out.
 std::string ServeParse(std::string_view bytes, std::atomic<float>* percent) {
-  ParseRequest request;
-  ParsedModel parsed;
+  ParseRequestQF request;
+  ParsedModelQF parsed;
   if (!Deserialize(bytes, &request)) {
     parsed.error = "cannot be read: the parse's process was asked in words it does not know";
     return Serialize(parsed);
@@ -325,21 +325,21 @@ std::string ServeParse(std::string_view bytes, std::atomic<float>* percent) {
 }
 
 // Why the parse's process gave no result.
-std::string ParseFailure(const ParseOutcome& outcome) {
+std::string ParseFailure(const ParseOutcomeQF& outcome) {
   switch (outcome.end) {
-    case ParseOutcome::kInterrupted:
+    case ParseOutcomeQF::kInterrupted:
       return "interrupted";
-    case ParseOutcome::kTimedOut:
+    case ParseOutcomeQF::kTimedOut:
       return "cannot be read: the model library did not finish within the time allowed";
-    case ParseOutcome::kStackRanOut:
+    case ParseOutcomeQF::kStackRanOut:
       return "cannot be read: it nests deeper than the reader's stack of " + io::SizeText(kParseStackBytes) +
              " holds";
-    case ParseOutcome::kCrashed:
+    case ParseOutcomeQF::kCrashed:
       return "cannot be read: the model library crashed on it (" + outcome.reason +
              "): it is malformed in a way the library does not check";
-    case ParseOutcome::kFailed:
+    case ParseOutcomeQF::kFailed:
       return "cannot be read: no process could be had to parse it: " + outcome.reason;
-    case ParseOutcome::kDone:
+    case ParseOutcomeQF::kDone:
       break;
   }
   return "cannot be read: the model library's process ended before it said what it read";
@@ -350,22 +350,22 @@ std::string ParseFailure(const ParseOutcome& outcome) {
 namespace {
 
 // The library's parse in its own process, and what it handed back.
-bool ParseApart(const std::string& path, std::string model, const ModelReadOptions& options,
-                ParsedModel* parsed, std::string* error) {
-  ParseWatch watch;
+bool ParseApart(const std::string& path, std::string model, const ModelReadOptionsQF& options,
+                ParsedModelQF* parsed, std::string* error) {
+  ParseWatchQF watch;
   watch.label = options.messagePrefix + "reading";
   watch.progress = options.progress;
   watch.seconds = options.parseSeconds;
   watch.keep = options.keepParseProcess;
-  const ParseOutcome outcome =
-      RunParseChild(Serialize(ParseRequest{path, std::move(model), options.textureRoot, options.maxBytes}),
+  const ParseOutcomeQF outcome =
+      RunParseChild(Serialize(ParseRequestQF{path, std::move(model), options.textureRoot, options.maxBytes}),
                     ServeParse, watch);
-  if (outcome.end == ParseOutcome::kDone && Deserialize(outcome.bytes, parsed)) return true;
+  if (outcome.end == ParseOutcomeQF::kDone && Deserialize(outcome.bytes, parsed)) return true;
   *error = ParseFailure(outcome);
   return false;
 }
 
-void TakeReport(const ParsedModel& parsed, ModelReadReport* report) {
+void TakeReport(const ParsedModelQF& parsed, ModelReadReportQF* report) {
   report->drops = parsed.drops;
   report->sourceTriangles = parsed.sourceTriangles;
   report->inputs = parsed.inputs;
@@ -374,9 +374,9 @@ void TakeReport(const ParsedModel& parsed, ModelReadReport* report) {
 
 // Each material's texture decoded, and each face that names its material
 // given the texture's index instead.
-void AttachTextures(const std::vector<ParsedMaterial>& materials, const model::Reach& reach,
-                    model::Mesh* mesh, ModelReadReport* report) {
-  TextureNotes textures;
+void AttachTextures(const std::vector<ParsedMaterialQF>& materials, const model::Reach& reach,
+                    model::Mesh* mesh, ModelReadReportQF* report) {
+  TextureNotesQF textures;
   const std::vector<int32_t> decoded = DecodeTextures(materials, reach, mesh, &textures);
   for (model::Face& face : mesh->faces) {
     face.texture =
@@ -389,12 +389,12 @@ void AttachTextures(const std::vector<ParsedMaterial>& materials, const model::R
 
 }  // namespace
 
-bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
-               ModelReadReport* report, std::string* error) {
+bool ReadModel(const std::string& path, const ModelReadOptionsQF& options, model::Mesh* mesh,
+               ModelReadReportQF* report, std::string* error) {
   std::string bytes;
   if (!ReadModelFile(path, options.maxBytes, &bytes, error)) return false;
   if (!CheckDeclared(path, options.maxBytes, &bytes, report, error)) return false;
-  ParsedModel parsed;
+  ParsedModelQF parsed;
   if (!ParseApart(path, std::move(bytes), options, &parsed, error)) return false;
   const model::Reach reach(path, options.textureRoot);
   TakeReport(parsed, report);

@@ -15,7 +15,7 @@
 // again, in all.
 inline constexpr int64_t kDefaultMaxModelBytes = int64_t{512} << 20;
 
-struct ModelReadOptions {
+struct ModelReadOptionsQF {
   int64_t maxBytes = kDefaultMaxModelBytes;  // refused before parsing when larger
   bool progress = false;                     // a line on stderr as parsing goes
   std::string textureRoot;                   // a folder the model may read besides its own
@@ -26,7 +26,7 @@ struct ModelReadOptions {
 };
 
 // What reading found besides the mesh.
-struct ModelReadReport {
+struct ModelReadReportQF {
   model::DropCounts drops;          // points and lines; faces are cleaned later
   std::vector<std::string> notes;   // files not read, textures left out or found by a fallback
   std::vector<std::string> inputs;  // every file read besides the model
@@ -40,8 +40,8 @@ struct ModelReadReport {
 // diffuse textures (external and in the model's reach, or embedded) decoded. False with the reason in *error:
 // the file cannot be read, is too large, declares more than it holds, or the library cannot make a scene
 // of it (what is known of why, and the library's own words).
-bool ReadModel(const std::string& path, const ModelReadOptions& options, model::Mesh* mesh,
-               ModelReadReport* report, std::string* error);
+bool ReadModel(const std::string& path, const ModelReadOptionsQF& options, model::Mesh* mesh,
+               ModelReadReportQF* report, std::string* error);
 
 // The file name extensions the library reads, as "*.3ds;*.obj;...".
 std::string ModelExtensions();

@@ -31,8 +31,8 @@ bool IsGroupLine(std::string_view line) {
 
 }  // namespace
 
-ObjNames CountObjNames(std::string_view text) {
-  ObjNames names;
+ObjNamesQF CountObjNames(std::string_view text) {
+  ObjNamesQF names;
   std::unordered_set<std::string_view> materials;
   ForEachLine(text, [&](size_t, std::string_view line) {
     if (IsGroupLine(line)) {
@@ -54,7 +54,7 @@ void SetGroupsAside(std::string& text) {
   });
 }
 
-bool CheckObjMaterials(const ObjNames& names, std::string* error) {
+bool CheckObjMaterials(const ObjNamesQF& names, std::string* error) {
   if (names.materials <= kMaxObjMaterials) return true;
   *error = "it uses " + std::to_string(names.materials) + " materials, more than the " +
            std::to_string(kMaxObjMaterials) +

@@ -14,17 +14,17 @@
 inline constexpr int kMaxObjGroups = 4096;
 inline constexpr int kMaxObjMaterials = 4096;
 
-struct ObjNames {
+struct ObjNamesQF {
   int64_t groups = 0;     // "o" and "g" lines
   int64_t materials = 0;  // distinct names after "usemtl"
 };
 
 // Counts an OBJ file's names. Text that is no OBJ counts nothing.
-ObjNames CountObjNames(std::string_view text);
+ObjNamesQF CountObjNames(std::string_view text);
 
 // The text with every "o" and "g" line made a comment.
 void SetGroupsAside(std::string& text);
 
 // True when the OBJ text is within kMaxObjMaterials; false with the reason
 // in *error.
-bool CheckObjMaterials(const ObjNames& names, std::string* error);
+bool CheckObjMaterials(const ObjNamesQF& names, std::string* error);

@@ -28,7 +28,7 @@ constexpr auto kFirstProgress = std::chrono::milliseconds(500);
 constexpr int kPollMilliseconds = 100;
 
 // The progress line, written again only when it changes.
-void ShowProgress(const ParseWatch& watch, float percent, double seconds, std::string* shown) {
+void ShowProgress(const ParseWatchQF& watch, float percent, double seconds, std::string* shown) {
   char text[32];
   if (percent >= 0) {
     std::snprintf(text, sizeof text, "%3d%%", static_cast<int>(percent * 100));
@@ -146,7 +146,7 @@ class ParseChild {
 
   // Ends the child (at once when kill, else as its request pipe closes) and
   // says in *outcome, when given, how it ended.
-  void End(bool kill, ParseOutcome* outcome) {
+  void End(bool kill, ParseOutcomeQF* outcome) {
     if (kill) ::kill(pid_, SIGKILL);
     ::close(requests_);
     ::close(answers_);
@@ -158,9 +158,9 @@ class ParseChild {
     percent_ = nullptr;
     if (kill || outcome == nullptr) return;
     if (WIFEXITED(status) && WEXITSTATUS(status) == kStackRanOutStatus) {
-      outcome->end = ParseOutcome::kStackRanOut;
+      outcome->end = ParseOutcomeQF::kStackRanOut;
     } else {
-      outcome->end = ParseOutcome::kCrashed;
+      outcome->end = ParseOutcomeQF::kCrashed;
       outcome->reason = WIFSIGNALED(status) ? SignalText(WTERMSIG(status))
                                             : "exit status " + std::to_string(WEXITSTATUS(status));
     }
@@ -175,10 +175,10 @@ class ParseChild {
 
 }  // namespace
 
-ParseOutcome RunParseChild(const std::string& request, const ParseServe& serve, const ParseWatch& watch) {
+ParseOutcomeQF RunParseChild(const std::string& request, const ParseServe& serve, const ParseWatchQF& watch) {
   // One child for the process, made again when one ended.
   static ParseChild* const child = new ParseChild;
-  ParseOutcome outcome;
+  ParseOutcomeQF outcome;
   if (!child->Running() && !child->Start(serve, &outcome.reason)) return outcome;
   child->Percent()->store(-1);
   // A child that ended while the request goes in shows as a closed pipe,
@@ -215,7 +215,7 @@ ParseOutcome RunParseChild(const std::string& request, const ParseServe& serve, 
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     if (io::InterruptRequested() || (watch.seconds > 0 && seconds.count() > watch.seconds)) {
-      outcome.end = io::InterruptRequested() ? ParseOutcome::kInterrupted : ParseOutcome::kTimedOut;
+      outcome.end = io::InterruptRequested() ? ParseOutcomeQF::kInterrupted : ParseOutcomeQF::kTimedOut;
       child->End(true, &outcome);
       break;
     }
@@ -223,9 +223,9 @@ ParseOutcome RunParseChild(const std::string& request, const ParseServe& serve, 
       ShowProgress(watch, child->Percent()->load(), seconds.count(), &shown);
   }
   if (!shown.empty()) std::fputc('\n', stderr);
-  if (outcome.end == ParseOutcome::kInterrupted || outcome.end == ParseOutcome::kTimedOut) return outcome;
+  if (outcome.end == ParseOutcomeQF::kInterrupted || outcome.end == ParseOutcomeQF::kTimedOut) return outcome;
   if (sized && outcome.bytes.size() == size) {
-    outcome.end = ParseOutcome::kDone;
+    outcome.end = ParseOutcomeQF::kDone;
     // Not kept, the child ends as its request pipe closes.
     if (!watch.keep) child->End(false, nullptr);
     return outcome;

@@ -14,14 +14,14 @@
 // only when one ended; the caller's process shows progress meanwhile and watches
 // for a request to stop, which ends the child at once.
 
-struct ParseWatch {
+struct ParseWatchQF {
   std::string label;      // the progress line's start: "qf import: FILE: reading"
   bool progress = false;  // show the progress line on standard error
   double seconds = 0;     // the child is ended past this long; 0 for no limit
   bool keep = false;      // the child waits for the next request, rather than ending with its answer
 };
 
-struct ParseOutcome {
+struct ParseOutcomeQF {
   enum End { kDone, kInterrupted, kTimedOut, kStackRanOut, kCrashed, kFailed } end = kFailed;
   std::string bytes;   // the child's answer, when done
   std::string reason;  // how it ended otherwise: "SIGSEGV: Segmentation fault", a system error
@@ -37,4 +37,4 @@ using ParseServe = std::function<std::string(std::string_view request, std::atom
 // is ended when the program is asked to stop or the time limit passes.
 // Every call must give the same serve: the child keeps the one it was made
 // with.
-ParseOutcome RunParseChild(const std::string& request, const ParseServe& serve, const ParseWatch& watch);
+ParseOutcomeQF RunParseChild(const std::string& request, const ParseServe& serve, const ParseWatchQF& watch);

@@ -77,7 +77,7 @@ class Reader {
 
 }  // namespace
 
-std::string Serialize(const ParseRequest& request) {
+std::string Serialize(const ParseRequestQF& request) {
   Writer w;
   w.Text(request.path);
   w.Text(request.model);
@@ -86,13 +86,13 @@ std::string Serialize(const ParseRequest& request) {
   return std::move(w.Bytes());
 }
 
-bool Deserialize(std::string_view bytes, ParseRequest* request) {
+bool Deserialize(std::string_view bytes, ParseRequestQF* request) {
   Reader r(bytes);
   return r.Text(&request->path) && r.Text(&request->model) && r.Text(&request->textureRoot) &&
          r.Plain(&request->maxBytes) && r.AtEnd();
 }
 
-std::string Serialize(const ParsedModel& parsed) {
+std::string Serialize(const ParsedModelQF& parsed) {
   Writer w;
   const model::Mesh& mesh = parsed.mesh;
   w.Array(mesh.positions);
@@ -102,7 +102,7 @@ std::string Serialize(const ParsedModel& parsed) {
   w.Plain(mesh.linearColors);
   w.Plain(mesh.tintTextures);
   w.Plain(static_cast<uint64_t>(parsed.materials.size()));
-  for (const ParsedMaterial& m : parsed.materials) {
+  for (const ParsedMaterialQF& m : parsed.materials) {
     w.Plain(m.color);
     w.Text(m.texture);
     w.Plain(m.embedded);
@@ -118,7 +118,7 @@ std::string Serialize(const ParsedModel& parsed) {
   return std::move(w.Bytes());
 }
 
-bool Deserialize(std::string_view bytes, ParsedModel* parsed) {
+bool Deserialize(std::string_view bytes, ParsedModelQF* parsed) {
   Reader r(bytes);
   model::Mesh& mesh = parsed->mesh;
   uint64_t materials = 0;
@@ -128,7 +128,7 @@ bool Deserialize(std::string_view bytes, ParsedModel* parsed) {
     return false;
   }
   parsed->materials.resize(materials);
-  for (ParsedMaterial& m : parsed->materials) {
+  for (ParsedMaterialQF& m : parsed->materials) {
     if (!r.Plain(&m.color) || !r.Text(&m.texture) || !r.Plain(&m.embedded) || !r.Plain(&m.width) ||
         !r.Plain(&m.height) || !r.Text(&m.bytes)) {
       return false;

@@ -13,7 +13,7 @@
 // or embeds it, and what the parse met. Made into bytes and back, the same
 // binary on either side.
 
-struct ParsedMaterial {
+struct ParsedMaterialQF {
   model::Rgb color;
   std::string texture;  // the diffuse texture's name, "" for none
   bool embedded = false;
@@ -23,9 +23,9 @@ struct ParsedMaterial {
   std::string bytes;
 };
 
-struct ParsedModel {
+struct ParsedModelQF {
   model::Mesh mesh;  // each face's texture is its material's index, or -1
-  std::vector<ParsedMaterial> materials;
+  std::vector<ParsedMaterialQF> materials;
   model::DropCounts drops;
   int64_t sourceTriangles = 0;
   std::vector<std::string> notes;   // files named and not read
@@ -35,16 +35,16 @@ struct ParsedModel {
 
 // What the parse's process is asked: the model's name and bytes (read and
 // checked already), the folder it may also read and the bytes it may read.
-struct ParseRequest {
+struct ParseRequestQF {
   std::string path;
   std::string model;
   std::string textureRoot;
   int64_t maxBytes = 0;
 };
 
-std::string Serialize(const ParseRequest& request);
-bool Deserialize(std::string_view bytes, ParseRequest* request);
+std::string Serialize(const ParseRequestQF& request);
+bool Deserialize(std::string_view bytes, ParseRequestQF* request);
 
-std::string Serialize(const ParsedModel& parsed);
-// False when the bytes are not a whole ParsedModel (the parse ended early).
-bool Deserialize(std::string_view bytes, ParsedModel* parsed);
+std::string Serialize(const ParsedModelQF& parsed);
+// False when the bytes are not a whole ParsedModelQF (the parse ended early).
+bool Deserialize(std::string_view bytes, ParsedModelQF* parsed);
