@@ -212,8 +212,7 @@ class PyFrames {
     --left_;
     if (first_) {
       first_ = false;
-      view_->Turn(view_->Given().turns);
-      if (view_->Given().redraw) view_->Redraw();
+      view_->Turn(view_->Given().turns);  // after the placed scene's redraw, when asked
     } else {
       view_->Turn(1);
     }

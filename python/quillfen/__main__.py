@@ -47,7 +47,7 @@ def parser():
     p.add_argument("--view", type=triple, metavar="YAW,PITCH,ROLL", help="start angles")
     p.add_argument("--zoom", type=float, help="how many times nearer the view looks")
     p.add_argument("--turns", type=int, help="turns before the picture (default 2)")
-    p.add_argument("--redraw", action="store_true", help="the frame drawn twice more without turning")
+    p.add_argument("--redraw", action="store_true", help="the placed scene drawn twice before the turns")
     p.add_argument("--palette", metavar="NAME|FILE", help=f"a palette: {quillfen.palette_names()}, or a file")
     p.add_argument("--background", metavar="FILE", help="a JPEG or PNG under the scene")
     p.add_argument("--background-color", metavar="#RRGGBB", help="the plain background's colour")
