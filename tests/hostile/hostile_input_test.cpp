@@ -52,8 +52,10 @@ struct HostileCase {
   // What qf writes to stderr, exactly; with a leading '~' a regular
   // expression that must match all of it.
   std::string err;
-  int64_t memoryLimit = 0;  // RLIMIT_AS of the child in bytes; 0: none
-  bool stdinPipe = false;   // standard input a pipe that nobody writes to
+  int64_t memoryLimit = 0;          // RLIMIT_AS of the child in bytes; 0: none
+  bool stdinPipe = false;           // standard input a pipe that nobody writes to
+  double seconds = kSeconds;        // the time it must end within
+  std::vector<std::string> absent;  // outputs of the run that must not be written
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {
@@ -181,15 +183,34 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
     }();
     Write(folder_ / "vertices.qfa", vertices);
   }
+  // Records a file can multiply cheaply: a lattice a line.
+  if (std::find(c.arguments.begin(), c.arguments.end(), "lattices.qfa") != c.arguments.end()) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "Lattice: L" + std::to_string(i) + "\n";
+    Write(folder_ / "lattices.qfa", text);
+  }
+  // 100 000 triangles, which a walk that is not linear takes tens of seconds
+  // over.
+  if (std::find(c.arguments.begin(), c.arguments.end(), "triangles.qfa") != c.arguments.end()) {
+    std::string text = "Lattice: Tazu\nMesh: M\n";
+    for (int i = 1; i <= 100002; ++i)
+      text += "Vertex: " + std::to_string(i) + " " + std::to_string(i % 100) + " " + std::to_string(i / 100) +
+              " 0\n";
+    for (int i = 1; i <= 100000; ++i)
+      text += "Triangle: " + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
+              std::to_string(i + 2) + " 0\n";
+    Write(folder_ / "triangles.qfa", text);
+  }
   const auto before = Contents(folder_);
   const ChildRun run = RunQf(folder_, c);
-  EXPECT_LT(run.seconds, kSeconds);
+  EXPECT_LT(run.seconds, c.seconds);
   EXPECT_EQ(run.status, c.status) << run.err;
   if (!c.err.empty() && c.err[0] == '~') {
     EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err.substr(1)))) << run.err;
   } else {
     EXPECT_EQ(run.err, c.err);
   }
+  for (const std::string& output : c.absent) EXPECT_FALSE(fs::exists(folder_ / output)) << output;
   const auto after = Contents(folder_);
   for (const auto& [path, bytes] : before) {
     const auto kept = after.find(path);
@@ -389,6 +410,22 @@ const HostileCase kCases[] = {
      "information.\n"},
     // Texel files are found beside the scene, from any folder.
     {"CheckFindsTexelsBesideTheScene", {"check", "beside/scene.qfa"}, 0, ""},
+    {"CheckLatticesPastTheRecordLimit",
+     {"check", "--max-scene-memory", "16MiB", "lattices.qfa"},
+     2,
+     "qf check: lattices.qfa: the reading stopped at line 5365: its records would need more than the limit "
+     "of "
+     "16 MiB (--max-scene-memory)\n",
+     int64_t{512} << 20},
+    {"RenderIsAllOrNothing",
+     {"render", "tazu.qfa", "--png", "a.png", "--surface", "nodir/b.pgm"},
+     2,
+     "qf render: nodir/b.pgm: cannot write the surface: the folder nodir does not exist\n",
+     0,
+     false,
+     kSeconds,
+     {"a.png"}},
+    {"DumpOfManyTrianglesIsLinear", {"dump", "triangles.qfa"}, 0, "", 0, false, 5.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(, Hostile, testing::ValuesIn(kCases),
