@@ -11,6 +11,7 @@
 
 #include "app/scene_watch.h"
 #include "io/interrupt.h"
+#include "kit/draw_bitmap.h"
 #include "kit/window.h"
 #include "platform/png/png_writer.h"
 #include "platform/translation/translation_utils.h"
@@ -27,17 +28,6 @@ constexpr bigtime_t kStatsPeriod = 500000;
 // How many turns the view runs before a --paused start pauses: the first
 // composes the rectangles of before any frame, the second shows the scene.
 constexpr int kPausedAfter = 2;
-
-// Copies the pixels both 32-bit bitmaps hold, row by row from the top left.
-void CopyPixels(const BBitmap& from, BBitmap& to) {
-  const int32_t rows = std::min(from.PixelHeight(), to.PixelHeight());
-  const auto bytes = static_cast<size_t>(std::min(from.BytesPerRow(), to.BytesPerRow()));
-  for (int32_t y = 0; y < rows; ++y) {
-    std::memcpy(static_cast<uint8_t*>(to.Bits()) + static_cast<size_t>(y) * to.BytesPerRow(),
-                static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(),
-                bytes);
-  }
-}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "kit/blit.h"
 
@@ -79,6 +80,17 @@ void FillRect32(BBitmap& target, PixelRect rect, uint32_t pixel) {
   for (int32_t y = rect.top; y <= rect.bottom; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(bytes + static_cast<ptrdiff_t>(y) * target.BytesPerRow());
     std::fill(row + rect.left, row + rect.right + 1, pixel);
+  }
+}
+
+void CopyPixels(const BBitmap& from, BBitmap& to) {
+  if (from.ColorSpace() != B_RGB32 || to.ColorSpace() != B_RGB32) return;
+  const int32_t rows = std::min(from.PixelHeight(), to.PixelHeight());
+  const auto bytes = static_cast<size_t>(std::min(from.BytesPerRow(), to.BytesPerRow()));
+  for (int32_t y = 0; y < rows; ++y) {
+    std::memcpy(static_cast<uint8_t*>(to.Bits()) + static_cast<size_t>(y) * to.BytesPerRow(),
+                static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(),
+                bytes);
   }
 }
 

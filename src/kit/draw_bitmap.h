@@ -17,6 +17,10 @@ PixelRect DrawBitmapRect(const BBitmap& source, PixelRect from, BBitmap& target,
 // Fills a rectangle of a 32-bit target (clipped to it) with one pixel value.
 void FillRect32(BBitmap& target, PixelRect rect, uint32_t pixel);
 
+// Copies the pixels two 32-bit bitmaps both hold, row by row from their
+// top left corners; nothing when either is not 32-bit.
+void CopyPixels(const BBitmap& from, BBitmap& to);
+
 // Repeats the whole of `source` over the whole of `target`, from their left
 // top corners, as a tiled backdrop repeats it over a view.
 void TileBitmap(const BBitmap& source, BBitmap& target);

@@ -17,18 +17,6 @@ BRect RectOf(const LatticeQF& lattice) {
           static_cast<float>(lattice.right), static_cast<float>(lattice.bottom)};
 }
 
-// Copies the pixels both 32-bit bitmaps hold, row by row from the top left.
-void CopyPixels(const BBitmap& from, BBitmap& to) {
-  if (from.ColorSpace() != B_RGB32 || to.ColorSpace() != B_RGB32) return;
-  const int32_t rows = std::min(from.PixelHeight(), to.PixelHeight());
-  const auto bytes = static_cast<size_t>(std::min(from.BytesPerRow(), to.BytesPerRow()));
-  for (int32_t y = 0; y < rows; ++y) {
-    std::memcpy(static_cast<uint8_t*>(to.Bits()) + static_cast<size_t>(y) * to.BytesPerRow(),
-                static_cast<const uint8_t*>(from.Bits()) + static_cast<size_t>(y) * from.BytesPerRow(),
-                bytes);
-  }
-}
-
 }  // namespace
 
 FrameComposerQF::FrameComposerQF(int32_t width, int32_t height, std::unique_ptr<BBitmap> background,
