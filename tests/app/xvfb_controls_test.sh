@@ -15,40 +15,8 @@
 set -euo pipefail
 
 quillfen=$1 qf=$2 check=$3 assets=$4
-for tool in Xvfb xwd xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "xvfb_controls_test: FAILED: $tool is not installed" >&2
-      exit 1
-    fi
-    echo "xvfb_controls_test: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-xvfb_pid="" viewer_pid=""
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "xvfb_controls_test: FAILED: $*" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
-  exit 1
-}
-say() { echo "xvfb_controls_test: $*"; }
-
-# Large enough for the window at scale 4 (1924 x 1444 at 100, 100).
-Xvfb -displayfd 3 -screen 0 2100x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb_common.sh"
+xvfb_begin xvfb_controls_test 2100x1600 xwd xdotool
 
 # The scene and its texel files in a folder of their own; the viewer runs in
 # another one.

@@ -16,38 +16,8 @@
 set -euo pipefail
 
 quillfen=$1 assets=$2
-for tool in Xvfb xdotool prlimit; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "xvfb_limits_test: FAILED: $tool is not installed" >&2
-      exit 1
-    fi
-    echo "xvfb_limits_test: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid="" viewer_pid=""
-cleanup() {
-  [ -n "$viewer_pid" ] && kill -KILL "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "xvfb_limits_test: FAILED: $*" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
-  exit 1
-}
-say() { echo "xvfb_limits_test: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb_common.sh"
+xvfb_begin xvfb_limits_test 1280x1024 xdotool prlimit
 cd "$assets"
 
 # What a failure may say: what failed, and why.

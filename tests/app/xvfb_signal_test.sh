@@ -10,39 +10,9 @@
 set -euo pipefail
 
 quillfen=$1 limit_ms=${2:-200}
-for tool in Xvfb xdotool python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "xvfb_signal_test: FAILED: $tool is not installed" >&2
-      exit 1
-    fi
-    echo "xvfb_signal_test: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-xvfb_pid="" viewer_pid=""
-cleanup() {
-  [ -n "$viewer_pid" ] && kill -KILL "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "xvfb_signal_test: FAILED: $*" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
-  exit 1
-}
-say() { echo "xvfb_signal_test: $*"; }
+. "$(dirname "$0")/xvfb_common.sh"
+xvfb_begin xvfb_signal_test 1280x1024 xdotool python3
 now_ms() { date +%s%3N; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
 
 # A sphere of 708 x 708 quads: 1 002 528 triangles.
 python3 - "$work/globe.qfa" <<'PY'

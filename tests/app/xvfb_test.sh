@@ -17,48 +17,8 @@
 set -euo pipefail
 
 quillfen=$1 qf=$2 check=$3 x_close=$4 assets=$5 save=${6:-} limit_ms=${7:-200}
-for tool in Xvfb xwd xdotool; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    # CI installs them (scripts/bootstrap): there the test never skips.
-    if [ "${CI:-}" = true ]; then
-      echo "xvfb_test: FAILED: $tool is not installed" >&2
-      exit 1
-    fi
-    echo "xvfb_test: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-
-# Under the sanitizers, leaks are not looked for here: SDL's own libraries
-# (D-Bus, and the X libraries it loads and unloads itself) keep allocations
-# to the end. The view's and the window's objects are checked for leaks by
-# the headless view and thread tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-xvfb_pid=""
-viewer_pid=""
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "xvfb_test: FAILED: $*" >&2
-  exit 1
-}
-
-# A display number of its own: Xvfb picks a free one and writes it.
-# -noreset: without it the server resets each time its last client leaves, and
-# a viewer started during the reset finds no display.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb_common.sh"
+xvfb_begin xvfb_test 800x600 xwd xdotool
 cd "$assets"
 
 now() { date +%s.%N; }

@@ -17,40 +17,8 @@
 set -euo pipefail
 
 quillfen=$1 qf=$2 check=$3 x_drop=$4 assets=$5 data=$6
-for tool in Xvfb xwd xdotool openbox; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    if [ "${CI:-}" = true ]; then
-      echo "xvfb_window_test: FAILED: $tool is not installed" >&2
-      exit 1
-    fi
-    echo "xvfb_window_test: $tool is not installed; skipped"
-    exit 77
-  fi
-done
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-work=$(mktemp -d)
-xvfb_pid="" wm_pid="" viewer_pid=""
-cleanup() {
-  [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "xvfb_window_test: FAILED: $*" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
-  exit 1
-}
-say() { echo "xvfb_window_test: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(cat "$work/display")"
+. "$(dirname "$0")/xvfb_common.sh"
+xvfb_begin xvfb_window_test 1280x1024 xwd xdotool openbox
 mkdir -p "$work/home"
 HOME=$work/home openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
