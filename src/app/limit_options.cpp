@@ -81,9 +81,9 @@ void AddSizeOption(CLI::App& app, const char* option, int64_t& value, const std:
 
 void AddThreadOption(CLI::App& app, int& threads) {
   app.add_option("--threads", threads,
-                 "Threads that make a frame, at most (default 0: one for each core, up to 64). Each\n"
-                 "stage uses only as many as its work pays for, so a small scene is made on one; the\n"
-                 "bytes are the same for any count.")
+                 "Threads that make a frame, at most (default 0: one for each core, up to 64, for a\n"
+                 "scene whose frames can pay for them; one for a small scene). Each stage uses only as\n"
+                 "many as its work pays for; the bytes are the same for any count.")
       ->option_text("N")
       ->check(CountIn(0, 64));
 }

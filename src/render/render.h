@@ -72,6 +72,12 @@ class RenderQF : public FileQF, public BView {
   // overlap pass is cut where no exchange can cross, and the draw runs in
   // horizontal bands, each drawing every triangle of its rows in list order.
   void SetThreads(int count);
+  // What SetThreads is best given for a scene of so many triangles on a
+  // surface of so many pixels, where the caller leaves it to the rule: 0
+  // (one a core) where a frame can pay for threads - its walk splits, or its
+  // draw may fill bands - and 1 where no frame can, so that a small scene
+  // keeps no idle threads.
+  static int ThreadsWorthStarting(int64_t triangles, int64_t pixels);
   int Threads() const { return pool_.Size(); }
   // The bands the last frame was drawn in: 1 when it was drawn on this
   // thread alone.

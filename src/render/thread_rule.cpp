@@ -38,6 +38,10 @@ constexpr ModeCost kTextureCost{60000, 10000, 500};
 constexpr int32_t kMinBandRows = 8;
 // SetThreads(0) takes every core, up to this many.
 constexpr int kMostThreads = 64;
+// A surface of this many pixels gives a frame's draw work enough for bands
+// of kBandNs whatever its triangles (a flat fill at 50 ps a pixel over half
+// of it).
+constexpr int64_t kBandedPixels = int64_t{1} << 20;
 
 }  // namespace
 
@@ -79,6 +83,11 @@ int RenderQF::DrawBands(int64_t work) const {
   if (bands > pool_.Size()) bands = pool_.Size();
   if (bands > geometry::FrameOrderQF::kMaxParts) bands = geometry::FrameOrderQF::kMaxParts;
   return bands < 1 ? 1 : static_cast<int>(bands);
+}
+
+int RenderQF::ThreadsWorthStarting(int64_t triangles, int64_t pixels) {
+  const bool walkSplits = triangles >= static_cast<int64_t>(2 * kWalkPerPart);
+  return walkSplits || pixels >= kBandedPixels ? 0 : 1;
 }
 
 void RenderQF::SetThreads(int count) {

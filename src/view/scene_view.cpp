@@ -92,7 +92,8 @@ SceneViewQF::SceneViewQF(const ViewSettingsQF& settings, std::unique_ptr<BBitmap
 // that would not be shown.
 std::unique_ptr<RenderQF> SceneViewQF::NewRenderer() const {
   std::unique_ptr<RenderQF> renderer = composer_.NewRenderer();
-  renderer->SetThreads(settings_.threads);
+  // Threads left to the rule are started once the scene's size is known.
+  renderer->SetThreads(settings_.threads > 0 ? settings_.threads : 1);
   renderer->SetStopCheck(io::InterruptRequested);
   renderer->SetFocalLength(FocalLengthFor(settings_.width - 1, settings_.height - 1));
   return renderer;
@@ -141,6 +142,10 @@ bool SceneViewQF::Adopt(LoadedQF& loaded) {
   const int32_t triangles = CountTriangles(*loaded.renderer);
   if (!composer_.Adopt(loaded.renderer)) return false;
   triangles_ = triangles;
+  if (settings_.threads == 0) {
+    Renderer().SetThreads(RenderQF::ThreadsWorthStarting(
+        triangles, int64_t{settings_.width} * settings_.height));
+  }
   turning_ = std::move(loaded.turning);
   placedAngles_ = AnglesOf(turning_);
   const Coord angles[3] = {viewAngles_[0], viewAngles_[1], viewAngles_[2]};

@@ -50,8 +50,9 @@ struct ViewSettingsQF {
   std::string texelFolder;
   // What loading the scene may read and allocate.
   LoadLimitsQF limits;
-  // Threads that draw a frame, in bands; the bytes are the same for any
-  // count.
+  // Threads that make a frame, at most; 0 leaves them to the renderer's
+  // rule for the scene loaded (RenderQF::ThreadsWorthStarting). The bytes
+  // are the same for any count.
   int threads = 1;
   // Fitted to the view (placement::FitScene) or placed as the demo is.
   bool fit = false;

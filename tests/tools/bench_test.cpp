@@ -4,11 +4,9 @@
 // sum do not.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_qf.h"
@@ -56,10 +54,8 @@ TEST(BenchCommand, TimesTheDemoByDefault) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string scene = run.out.substr(6, run.out.find('\n') - 6);
   EXPECT_TRUE(scene.size() > 15 && scene.substr(scene.size() - 15) == "/circumvent.qfa") << scene;
-  // One thread for each core, by default.
-  const int cores = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 64);
-  ExpectReport(run, scene,
-               "triangles 28, lattices turning 1, surface 480 x 360, threads " + std::to_string(cores), 5);
+  // Threads by default where they pay: the demo's frames are too small.
+  ExpectReport(run, scene, "triangles 28, lattices turning 1, surface 480 x 360, threads 1", 5);
   EXPECT_EQ(run.err, "");
 }
 
