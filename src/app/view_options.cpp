@@ -17,7 +17,6 @@
 #include "view/palette.h"
 #include "view/view_values.h"
 
-
 CLI::Validator WholeNumber(long long low, long long high) {
   return {[low, high](const std::string& text) -> std::string {
             char* end = nullptr;

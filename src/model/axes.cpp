@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "model/axes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace model {
@@ -12,13 +14,11 @@ bool ParseUp(const std::string& name, Up* up) {
     Up up;
   } kAxes[] = {{"y", Up::kY},       {"z", Up::kZ},       {"x", Up::kX},
                {"-x", Up::kMinusX}, {"-y", Up::kMinusY}, {"-z", Up::kMinusZ}};
-  for (const auto& axis : kAxes) {
-    if (name == axis.name) {
-      *up = axis.up;
-      return true;
-    }
-  }
-  return false;
+  const auto* axis =
+      std::find_if(std::begin(kAxes), std::end(kAxes), [&](const auto& a) { return name == a.name; });
+  if (axis == std::end(kAxes)) return false;
+  *up = axis->up;
+  return true;
 }
 
 namespace {

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <unordered_map>
 
+#include "io/input_file.h"
 #include "kit/bitmap.h"
 #include "kit/cielab.h"
-#include "io/input_file.h"
 #include "kit/color_map.h"
 
 namespace {

@@ -143,8 +143,8 @@ bool SceneViewQF::Adopt(LoadedQF& loaded) {
   if (!composer_.Adopt(loaded.renderer)) return false;
   triangles_ = triangles;
   if (settings_.threads == 0) {
-    Renderer().SetThreads(RenderQF::ThreadsWorthStarting(
-        triangles, int64_t{settings_.width} * settings_.height));
+    Renderer().SetThreads(
+        RenderQF::ThreadsWorthStarting(triangles, int64_t{settings_.width} * settings_.height));
   }
   turning_ = std::move(loaded.turning);
   placedAngles_ = AnglesOf(turning_);
@@ -152,11 +152,13 @@ bool SceneViewQF::Adopt(LoadedQF& loaded) {
   TurnTo(angles);
   RenderQF& shown = Renderer();
   placed_.order.clear();
-  for (const Entry<TriangleQF>* t = shown.triangles; t != nullptr; t = t->next) placed_.order.push_back(t->item);
+  for (const Entry<TriangleQF>* t = shown.triangles; t != nullptr; t = t->next)
+    placed_.order.push_back(t->item);
   placed_.lattices.clear();
   for (const Frame<LatticeQF>* node = shown.lattices; node != nullptr; node = node->Next()) {
     const LatticeQF& l = *node->item;
-    placed_.lattices.insert(placed_.lattices.end(), {l.origin->sx, l.origin->sy, l.left, l.top, l.right, l.bottom});
+    placed_.lattices.insert(placed_.lattices.end(),
+                            {l.origin->sx, l.origin->sy, l.left, l.top, l.right, l.bottom});
   }
   placedDistance_ =
       settings_.fit ? placement::kFitDistance : std::max<double>(shown.origin->wz, kLeastDistance);

@@ -194,8 +194,8 @@ class SceneViewQF {
 
   int64_t turns_ = 0;
   std::atomic<bool> paused_{false};
-  int pauseAfter_ = 0;              // turns before the pause the settings ask for
-  bool freshScene_ = false;  // placed again: the next turn draws it as placed
+  int pauseAfter_ = 0;               // turns before the pause the settings ask for
+  bool freshScene_ = false;          // placed again: the next turn draws it as placed
   std::vector<Coord> placedAngles_;  // x, y, z of each turning lattice as placed
   // The start angles (yaw, pitch, roll) the turns are counted from.
   Coord viewAngles_[3] = {0, 0, 0};
@@ -204,8 +204,8 @@ class SceneViewQF {
     std::vector<TriangleQF*> order;
     std::vector<Coord> lattices;  // origin x, y and rectangle of each
   } placed_;
-  Coord startDepth_ = 0;            // the registry origin's z, before zooming
-  double distance_ = 0;             // of what the view looks at, for zooming
+  Coord startDepth_ = 0;  // the registry origin's z, before zooming
+  double distance_ = 0;   // of what the view looks at, for zooming
   double startDistance_ = 0;
   double placedDistance_ = 0;  // before the settings' zoom
   bool redrawn_ = false;

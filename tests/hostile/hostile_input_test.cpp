@@ -52,10 +52,10 @@ struct HostileCase {
   // What qf writes to stderr, exactly; with a leading '~' a regular
   // expression that must match all of it.
   std::string err;
-  int64_t memoryLimit = 0;          // RLIMIT_AS of the child in bytes; 0: none
-  bool stdinPipe = false;           // standard input a pipe that nobody writes to
-  double seconds = kSeconds;        // the time it must end within
-  std::vector<std::string> absent;  // outputs of the run that must not be written
+  int64_t memoryLimit = 0;               // RLIMIT_AS of the child in bytes; 0: none
+  bool stdinPipe = false;                // standard input a pipe that nobody writes to
+  double seconds = kSeconds;             // the time it must end within
+  std::vector<std::string> absent = {};  // outputs of the run that must not be written
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) {

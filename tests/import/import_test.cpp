@@ -804,8 +804,9 @@ TEST(TextureCommand, ImageToTexelsAndBack) {
                         std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8) +
                         std::string("\xb4\xb4\xb4\xb4\x05\x05\x05\x05", 8));
   // Written again, the texel file is replaced as every qf output is.
-  ASSERT_EQ(RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw") + " --size 8x4").status,
-            0);
+  ASSERT_EQ(
+      RunQf("texture " + Quote(folder / "in.png") + " -o " + Quote(folder / "t.raw") + " --size 8x4").status,
+      0);
   EXPECT_EQ(Read(folder / "t.raw"), texels);
   run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 8x4 -o " + Quote(folder / "t.png"));
   ASSERT_EQ(run.status, 0) << run.err;

@@ -274,7 +274,8 @@ TEST(ModelTexels, DitherKeepsTheMeanColourWhereNearestBands) {
   EXPECT_NEAR(mean[1], model::SrgbToLinear(0x70 / 255.0f), 0.01);
   EXPECT_NEAR(mean[2], model::SrgbToLinear(0x1c / 255.0f), 0.01);
   // A palette colour needs no dither: every texel is its index.
-  for (const uint8_t t : model::ToPalette(Flat(8, 8, kSystemColorMap[100]), model::Dither::kFloydSteinberg)) EXPECT_EQ(t, 100);
+  for (const uint8_t t : model::ToPalette(Flat(8, 8, kSystemColorMap[100]), model::Dither::kFloydSteinberg))
+    EXPECT_EQ(t, 100);
 }
 
 TEST(ModelTexels, ResampleAveragesAreasAndKeepsEdges) {
