@@ -48,6 +48,7 @@
 #include "loader/scene_path.h"
 #include "platform/peer_polygons.h"
 #include "render/render.h"
+#include "scene/lattice_name.h"
 #ifdef QF_HAVE_SDL_PEER
 #include "platform/sdl/sdl_peer.h"
 #endif
@@ -60,7 +61,6 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 360;
 const BRect kFrame(0, 0, kWidth - 1, kHeight - 1);
-constexpr const char* kTurning = "Tazu";
 
 // A scene loaded and placed as the viewer places it: the registry turned by
 // (20, 0, 0) and moved by (60, 0, 0), the lattice that turns scaled by 2.
@@ -72,7 +72,7 @@ struct Placed {
 
   explicit Placed(const std::string& path) {
     if (!LoadSceneFile(renderer, path.c_str())) return;
-    turning = renderer.FindLattice(kTurning);
+    turning = renderer.FindLattice(kTurningLatticeName);
     renderer.DataQF::Rotate(20, 0, 0);
     if (turning != nullptr) turning->Scale(2.0f, 2.0f, 2.0f);
     renderer.DataQF::Translate(60, 0, 0);

@@ -56,3 +56,18 @@ fail() {
 }
 
 say() { echo "$xvfb_name: $*"; }
+
+# Presses Q in $window and only presses it: the window must be gone within
+# a second, before a release could reach it, and the viewer exit 0.
+quit_on_q() {
+  local status=0
+  xdotool keydown --window "$window" q
+  for _ in $(seq 100); do
+    kill -0 "$viewer_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after Q"
+  wait "$viewer_pid" || status=$?
+  viewer_pid=""
+  [ "$status" -eq 0 ] || fail "quillfen exited $status after Q"
+}

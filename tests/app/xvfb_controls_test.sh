@@ -140,16 +140,6 @@ shot broken
 same after broken || fail "a broken save changed the frame"
 say "--watch: a broken save is reported and the last good scene stays"
 
-# Only the press: the window is gone before a release could reach it.
-xdotool keydown --window "$window" q
-for _ in $(seq 100); do
-  kill -0 "$viewer_pid" 2>/dev/null || break
-  sleep 0.01
-done
-kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after Q"
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "quillfen exited $status after Q"
+quit_on_q
 say "Q: exit 0"
 say "passed"

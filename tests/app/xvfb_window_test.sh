@@ -150,15 +150,5 @@ done
 [ "$(xdotool getwindowname "$window")" = "cube.qfa — QuillFen" ] || fail "a dropped empty file changed the title"
 say "a dropped file that holds no triangles is said, and the scene shown stays"
 
-# Only the press: the window is gone before a release could reach it.
-xdotool keydown --window "$window" q
-for _ in $(seq 100); do
-  kill -0 "$viewer_pid" 2>/dev/null || break
-  sleep 0.01
-done
-kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after Q"
-status=0
-wait "$viewer_pid" || status=$?
-viewer_pid=""
-[ "$status" -eq 0 ] || fail "quillfen exited $status after Q"
+quit_on_q
 say "passed"

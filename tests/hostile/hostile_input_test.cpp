@@ -25,21 +25,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/sanitized.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Far above what any case takes (a few milliseconds), even under the
 // sanitizers; a case that blocks or runs away is killed here.

@@ -29,22 +29,11 @@
 #include <thread>
 
 #include "hostile_models.h"
+#include "support/sanitized.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Past this the watchdog kills the child: far past every row's own bound.
 constexpr double kWatchdogSeconds = 120;

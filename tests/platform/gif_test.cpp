@@ -24,6 +24,7 @@
 #include "platform/gif/gif_animation.h"
 #include "support/nearest_color.h"
 #include "support/pixels.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -80,19 +81,9 @@ std::vector<Frame> PatternFrames(int width, int height, int n) {
   return frames;
 }
 
-class GifTest : public testing::Test {
+class GifTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qf_gif_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const char* name) const { return (folder_ / name).string(); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
-  }
-
-  fs::path folder_;
+  GifTest() : TempFolderTest("qf_gif_") {}
 };
 
 struct ExactCase {

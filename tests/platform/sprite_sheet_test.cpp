@@ -19,6 +19,7 @@
 #include "kit/bitmap.h"
 #include "platform/png/png_writer.h"
 #include "support/pixels.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -51,19 +52,9 @@ std::string Contents(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SpriteSheetTest : public testing::Test {
+class SpriteSheetTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qf_sheet_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
-  }
-
-  fs::path folder_;
+  SpriteSheetTest() : TempFolderTest("qf_sheet_") {}
 };
 
 // Frame f's pixel i, distinct for every frame and pixel.

@@ -17,6 +17,7 @@
 
 #include "kit/bitmap.h"
 #include "platform/video/video_writer.h"
+#include "support/temp_folder.h"
 #include "video_reader.h"
 
 namespace {
@@ -33,19 +34,9 @@ constexpr int kFlatTolerance = 3;
 // quantises a little.
 constexpr int kBlockTolerance = 12;
 
-class VideoTest : public testing::Test {
+class VideoTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qf_video_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
-  }
-
-  fs::path folder_;
+  VideoTest() : TempFolderTest("qf_video_") {}
 };
 
 // The colour of frame f: a few flat colours in turn, each unlike the last.

@@ -13,6 +13,7 @@
 #include "kit/bitmap.h"
 #include "platform/webp/webp_animation.h"
 #include "support/pixels.h"
+#include "support/temp_folder.h"
 #include "webp_reader.h"
 
 namespace {
@@ -22,19 +23,9 @@ namespace fs = std::filesystem;
 using webp_reader::Decoded;
 using webp_reader::Frame;
 
-class WebpTest : public testing::Test {
+class WebpTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("qf_webp_" + std::to_string(getpid()));
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const char* name) const { return (folder_ / name).string(); }
-  size_t Entries() const {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
-  }
-
-  fs::path folder_;
+  WebpTest() : TempFolderTest("qf_webp_") {}
 };
 
 // Frames with their masks, and what a player must show of them.
