@@ -51,23 +51,44 @@ xvfb_end() {
 
 fail() {
   echo "$xvfb_name: FAILED: $*" >&2
-  [ -f "$work/viewer.err" ] && sed 's/^/  viewer: /' "$work/viewer.err" >&2
+  local log
+  for log in "$work/viewer.err" "$work/viewer.log"; do
+    [ -f "$log" ] && sed 's/^/  viewer: /' "$log" >&2
+  done
   exit 1
 }
 
 say() { echo "$xvfb_name: $*"; }
 
-# Presses Q in $window and only presses it: the window must be gone within
-# a second, before a release could reach it, and the viewer exit 0.
-quit_on_q() {
-  local status=0
-  xdotool keydown --window "$window" q
+# Sets window to the viewer's visible window, waiting up to 5 s for it;
+# fails when the viewer ends first or no window appears.
+find_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once"
+    sleep 0.05
+  done
+  fail "no window of quillfen appeared"
+}
+
+# Fails unless the viewer ends within a second of HOW, with 0.
+expect_exit() {
+  local how=$1 status=0
   for _ in $(seq 100); do
     kill -0 "$viewer_pid" 2>/dev/null || break
     sleep 0.01
   done
-  kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after Q"
+  kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after $how"
   wait "$viewer_pid" || status=$?
   viewer_pid=""
-  [ "$status" -eq 0 ] || fail "quillfen exited $status after Q"
+  [ "$status" -eq 0 ] || fail "quillfen exited $status after $how"
+}
+
+# Presses Q in $window and only presses it: the window must be gone before
+# a release could reach it.
+quit_on_q() {
+  xdotool keydown --window "$window" q
+  expect_exit Q
 }

@@ -27,14 +27,7 @@ cd "$work/elsewhere"
 
 "$quillfen" "$scene" --watch >"$work/viewer.out" 2>"$work/viewer.err" &
 viewer_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once"
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no window of quillfen appeared"
+find_window
 name=$(xdotool getwindowname "$window")
 [ "$name" = "circumvent.qfa — QuillFen" ] || fail "the window is titled '$name', not 'circumvent.qfa — QuillFen'"
 say "the window is titled '$name'"

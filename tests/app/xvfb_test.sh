@@ -29,14 +29,7 @@ title="circumvent.qfa — QuillFen"
 start_viewer() {
   "$quillfen" >"$work/viewer.log" 2>&1 &
   viewer_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once: $(cat "$work/viewer.log")"
-    sleep 0.05
-  done
-  [ -n "$window" ] || fail "no window of quillfen appeared"
+  find_window
   local name
   name=$(xdotool getwindowname "$window")
   [ "$name" = "$title" ] || fail "the window is titled '$name', not '$title'"
@@ -44,16 +37,9 @@ start_viewer() {
 
 # Waits for the viewer to end; fails unless it ends within a second with 0.
 expect_clean_exit() {
-  local how=$1 begin status=0
+  local how=$1 begin
   begin=$(now)
-  for _ in $(seq 100); do
-    kill -0 "$viewer_pid" 2>/dev/null || break
-    sleep 0.01
-  done
-  kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after $how"
-  wait "$viewer_pid" || status=$?
-  viewer_pid=""
-  [ "$status" -eq 0 ] || fail "quillfen exited $status after $how: $(cat "$work/viewer.log")"
+  expect_exit "$how"
   echo "xvfb_test: $how: exit 0 after $(calc "$(now) - $begin") s"
 }
 

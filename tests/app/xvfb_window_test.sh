@@ -41,14 +41,7 @@ cd "$work/demo"
 
 "$quillfen" --scale 1 >"$work/viewer.out" 2>"$work/viewer.err" &
 viewer_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --pid "$viewer_pid" 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$viewer_pid" 2>/dev/null || fail "quillfen ended at once"
-  sleep 0.05
-done
-[ -n "$window" ] || fail "no window of quillfen appeared"
+find_window
 
 key() { xdotool key --window "$window" "$@"; }
 shot() { xwd -silent -id "$window" -out "$work/$1.xwd"; }
