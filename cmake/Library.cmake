@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # The library: QuillFen's frames in a program of one's own. Its public
-# headers (include/quillfen/), the shared library with a versioned SONAME
+# headers (src/library/include/quillfen/), the shared library with a versioned SONAME
 # and the static one (src/library/), the CMake package (find_package(QuillFen
 # 0.2), QuillFen::quillfen) and quillfen.pc, installed through
 # GNUInstallDirs, and the Python module over it (python/). The install
@@ -15,7 +15,7 @@ if(NOT QF_BUILD_LIBRARY)
 endif()
 include(CMakePackageConfigHelpers)
 
-configure_file("${PROJECT_SOURCE_DIR}/include/quillfen/version.h.in"
+configure_file("${PROJECT_SOURCE_DIR}/src/library/include/quillfen/version.h.in"
                "${PROJECT_BINARY_DIR}/include/quillfen/version.h" @ONLY)
 # A shared library is not executable on Debian (0644); its link and the
 # static library go with the headers.
@@ -28,7 +28,7 @@ install(TARGETS qf_library EXPORT QuillFenTargets
           COMPONENT library NAMELINK_COMPONENT development)
 install(TARGETS qf_library_static EXPORT QuillFenStaticTargets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/quillfen" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/src/library/include/quillfen" DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}"
         COMPONENT development FILES_MATCHING PATTERN "*.h")
 install(FILES "${PROJECT_BINARY_DIR}/include/quillfen/version.h"
         DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/quillfen" COMPONENT development)

@@ -8,7 +8,7 @@
 #include "library/demo_folder.h"
 #include "library/scene_source.h"
 #include "loader/load_messages.h"
-#include "loader/scene_path.h"
+#include "loader/texel_path.h"
 #include "view/startup.h"
 
 namespace quillfen {

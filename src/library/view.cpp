@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/from_options.h"
 #include "library/scene_source.h"
-#include "library/view_settings.h"
 #include "quillfen/scene.h"
 #include "view/bitmap_screen.h"
 #include "view/scene_view.h"

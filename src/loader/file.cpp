@@ -14,7 +14,7 @@
 #include "loader/float_reader.h"
 #include "loader/integer_reader.h"
 #include "loader/load_messages.h"
-#include "loader/scene_path.h"
+#include "loader/texel_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene/texture.h"

@@ -13,6 +13,7 @@
 #include "io/interrupt.h"
 #include "loader/file.h"
 #include "loader/scene_path.h"
+#include "loader/texel_path.h"
 #include "scene/lattice.h"
 #include "scene/mesh.h"
 #include "scene/texture.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "library/view_settings.h"
+#include "library/from_options.h"
 
 #include <new>
 #include <string>
