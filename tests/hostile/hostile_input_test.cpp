@@ -193,7 +193,7 @@ TEST_P(Hostile, EndsWithTheExactMessage) {
   }
   const auto before = Contents(folder_);
   const ChildRun run = RunQf(folder_, c);
-  EXPECT_LT(run.seconds, c.seconds);
+  EXPECT_LT(run.seconds, kSanitized ? c.seconds * kSanitizedSlowdown : c.seconds);
   EXPECT_EQ(run.status, c.status) << run.err;
   if (!c.err.empty() && c.err[0] == '~') {
     EXPECT_TRUE(std::regex_match(run.err, std::regex(c.err.substr(1)))) << run.err;

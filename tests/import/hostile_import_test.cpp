@@ -37,8 +37,6 @@ namespace fs = std::filesystem;
 
 // Past this the watchdog kills the child: far past every row's own bound.
 constexpr double kWatchdogSeconds = 120;
-// The sanitizers slow the child several times over.
-constexpr double kSanitizedSlowdown = 8;
 
 constexpr int64_t kMiB = int64_t{1} << 20;
 constexpr int64_t kGiB = int64_t{1} << 30;

@@ -14,3 +14,6 @@ inline constexpr bool kSanitized = false;
 #else
 inline constexpr bool kSanitized = false;
 #endif
+
+// How many times slower a sanitized program may run than a plain one.
+inline constexpr double kSanitizedSlowdown = 8;
