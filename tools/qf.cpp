@@ -13,6 +13,7 @@
 
 #include "app/demo_files.h"
 #include "app/help_format.h"
+#include "app/unexpected_arguments.h"
 #include "command.h"
 #include "io/interrupt.h"
 
@@ -115,15 +116,27 @@ int Run(int argc, char** argv) {
     for (const CommandQF& command : commands) inCommand = inCommand || command.app->parsed();
     for (int i = 1; i < argc && !inCommand; ++i) {
       if (argv[i][0] != '-') {
-        std::cerr << "qf: '" << argv[i] << "' is not a qf command; the commands are "
+        std::vector<std::string> names;
+        names.reserve(commands.size());
+        for (const CommandQF& command : commands) names.push_back(command.app->get_name());
+        const std::string nearest = NearestName(argv[i], names);
+        std::cerr << "qf: '" << argv[i] << "' is not a qf command"
+                  << (nearest.empty() ? "" : " (did you mean '" + nearest + "'?)") << "; the commands are "
                   << CommandNames(commands) << "\nTry 'qf --help' for more information.\n";
         return 2;
       }
     }
     std::string where = "qf";
-    for (const CommandQF& command : commands)
-      if (command.app->parsed()) where += " " + command.app->get_name();
-    std::cerr << where << ": " << e.what() << "\nTry '" << where << " --help' for more information.\n";
+    const CLI::App* deepest = &qf;
+    for (const CommandQF& command : commands) {
+      if (command.app->parsed()) {
+        where += " " + command.app->get_name();
+        deepest = command.app;
+      }
+    }
+    const std::string said = UnexpectedArguments(*deepest);
+    std::cerr << where << ": " << (said.empty() ? e.what() : said) << "\nTry '" << where
+              << " --help' for more information.\n";
     return 2;
   } catch (const CLI::ParseError& e) {
     std::string where = "qf";

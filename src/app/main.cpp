@@ -14,6 +14,7 @@
 #include "app/bindings.h"
 #include "app/cli_description.h"
 #include "app/help_format.h"
+#include "app/unexpected_arguments.h"
 #include "app/view_options.h"
 #include "kit/application.h"
 #include "loader/load_messages.h"
@@ -82,6 +83,11 @@ int Run(int argc, char** argv) {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return delivered(cli.exit(e));
+  } catch (const CLI::ExtrasError& e) {
+    const std::string said = UnexpectedArguments(cli);
+    std::cerr << "quillfen: " << (said.empty() ? e.what() : said)
+              << "\nTry 'quillfen --help' for more information.\n";
+    return 2;
   } catch (const CLI::ParseError& e) {
     std::cerr << "quillfen: " << e.what() << "\nTry 'quillfen --help' for more information.\n";
     return 2;
