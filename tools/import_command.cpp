@@ -329,7 +329,7 @@ void Summarise(const ImportOptions& options, const ImportPlan& plan, const model
     s << "; " << Count(scene.texturesBaked, "texture", "textures")
       << " baked into colours past the texel budget";
   if (counts.texturesFound > 0)
-    s << "; " << Count(counts.texturesFound, "texture", "textures") << " found by a fallback (said above)";
+    s << "; " << Count(counts.texturesFound, "texture path", "texture paths") << " mended (said above)";
   if (scene.clampedRepeats > 0) {
     s << "; "
       << (scene.clampedRepeats == 1

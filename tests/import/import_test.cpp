@@ -743,7 +743,7 @@ TEST(ImportTextures, RealFilesFindTheirTextures) {
              t.fallback + ")\n";
   }
   EXPECT_EQ(run.err.substr(0, notes.size()), notes);
-  EXPECT_NE(run.err.find("5 textures in 5 texel files; 3 textures found by a fallback (said above)"),
+  EXPECT_NE(run.err.find("5 textures in 5 texel files; 3 texture paths mended (said above)"),
             std::string::npos)
       << run.err;
   const std::string scene = Read(folder / "scene.qfa");
