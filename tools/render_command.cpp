@@ -374,6 +374,13 @@ int RunRender(RenderOptions& options) {
   }
   const int width = settings.view.width * options.upscale;
   const int height = settings.view.height * options.upscale;
+  if (width > kMaxPictureSide || height > kMaxPictureSide || int64_t{width} * height > kMaxPicturePixels) {
+    return Refuse("--upscale: " + std::to_string(options.upscale) + " times " +
+                  std::to_string(settings.view.width) + "x" + std::to_string(settings.view.height) + " is " +
+                  std::to_string(width) + "x" + std::to_string(height) +
+                  ", past the largest picture: " + std::to_string(kMaxPictureSide) + " a side, " +
+                  std::to_string(kMaxPicturePixels) + " pixels in all");
+  }
   std::vector<std::unique_ptr<FrameOutputQF>> made;
   io::RunFiles files;
   const auto add = [&](OutputKindQF kind, const std::string& path, bool sheet = true) {

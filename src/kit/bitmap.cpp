@@ -10,7 +10,6 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
     : bounds_(bounds), space_(space), acceptsViews_(acceptsViews) {
   const PixelRect pixels = PixelRect::From(bounds);
   const int32_t bytesPerPixel = space == B_RGB32 ? 4 : space == B_CMAP8 ? 1 : 0;
-  constexpr int32_t kMaxSide = 1 << 14;
   if (bytesPerPixel == 0 || pixels.IsEmpty() || pixels.Width() > kMaxSide || pixels.Height() > kMaxSide) {
     return;
   }

@@ -21,6 +21,9 @@ class BView;
 // are 0.
 class BBitmap {
  public:
+  // The widest and tallest bitmap made: bounds past it make an invalid one.
+  static constexpr int32_t kMaxSide = 1 << 14;
+
   BBitmap(BRect bounds, color_space space, bool acceptsViews = false, bool needsContiguous = false);
   ~BBitmap();  // deletes the views still attached
   BBitmap(const BBitmap&) = delete;

@@ -8,6 +8,7 @@
 
 #include "geometry/projection.h"
 #include "io/image_limits.h"
+#include "kit/bitmap.h"
 #include "kit/color_map.h"
 #include "loader/limits.h"
 #include "scene/fixed.h"
@@ -17,10 +18,10 @@
 inline constexpr uint32_t kPlainBackground = PackRgb32(51, 51, 102);
 
 // The sizes a picture may have: at least a pixel of surface, each side
-// within the 16-bit screen range, and no more pixels than a few frames of
-// which fit in memory.
+// within what a bitmap holds (and so within the 16-bit screen range), and
+// no more pixels than a few frames of which fit in memory.
 inline constexpr int32_t kMinPictureSide = 2;
-inline constexpr int32_t kMaxPictureSide = 32767;
+inline constexpr int32_t kMaxPictureSide = BBitmap::kMaxSide;
 inline constexpr int64_t kMaxPicturePixels = io::kMaxImagePixels;
 
 // The focal length that keeps the viewer's field of view - 200 pixels over

@@ -141,7 +141,7 @@ def test_an_imported_model_has_the_pixels_of_qf_import_and_render(tmp_path, mode
     (lambda: quillfen.open("no/such.qfa"), "no/such.qfa: cannot read the scene file: No such file or directory"),
     (lambda: quillfen.open(DATA), f"{DATA}: cannot read the scene file: is a folder, not a regular file"),
     (lambda: quillfen.open(DEMO).render(size=(1, 1)),
-     "size: 1x1 is not two whole numbers from 2 to 32767, at most 67108864 pixels in all"),
+     "size: 1x1 is not two whole numbers from 2 to 16384, at most 67108864 pixels in all"),
     (lambda: quillfen.open(DEMO).render(background="no/such.jpeg"), "no/such.jpeg: No such file or directory"),
     (lambda: quillfen.open(DEMO).render(palette="no-such-palette"),
      "no-such-palette: palette: No such file or directory; it is no palette's name either (" +

@@ -340,17 +340,20 @@ TEST_P(Refused, WithItsReasonAndExitTwo) {
 
 const Refusal kRefusals[] = {
     {"SizeOneSide", "render --size 640 -o x.png",
-     "qf render: --size: \"640\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "qf render: --size: \"640\" is not WIDTHxHEIGHT: two whole numbers from 2 to 16384, at most 67108864 "
      "pixels "
      "in all"},
     {"SizeTooSmall", "render --size 1x100 -o x.png",
-     "qf render: --size: \"1x100\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "qf render: --size: \"1x100\" is not WIDTHxHEIGHT: two whole numbers from 2 to 16384, at most 67108864 "
      "pixels in all"},
-    {"SizeTooManyPixels", "render --size 32767x32767 -o x.png",
-     "qf render: --size: \"32767x32767\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most "
+    {"SizePastABitmap", "render --size 16385x100 -o x.png",
+     "qf render: --size: \"16385x100\" is not WIDTHxHEIGHT: two whole numbers from 2 to 16384, at most "
+     "67108864 pixels in all"},
+    {"SizeTooManyPixels", "render --size 16384x16384 -o x.png",
+     "qf render: --size: \"16384x16384\" is not WIDTHxHEIGHT: two whole numbers from 2 to 16384, at most "
      "67108864 pixels in all"},
     {"SizeNotNumbers", "render --size axb -o x.png",
-     "qf render: --size: \"axb\" is not WIDTHxHEIGHT: two whole numbers from 2 to 32767, at most 67108864 "
+     "qf render: --size: \"axb\" is not WIDTHxHEIGHT: two whole numbers from 2 to 16384, at most 67108864 "
      "pixels "
      "in all"},
     {"ViewTwoAngles", "render --view 10,20 -o x.png",
@@ -379,6 +382,9 @@ const Refusal kRefusals[] = {
     {"FpsZero", "render --fps 0 -o x.gif", "qf render: --fps: 0 is out of range: it must be 1 to 100"},
     {"UpscalePast16", "render --upscale 17 -o x.png",
      "qf render: --upscale: 17 is out of range: it must be 1 to 16"},
+    {"UpscalePastABitmap", "render --size 1025x100 --upscale 16 -o x.png",
+     "qf render: --upscale: 16 times 1025x100 is 16400x1600, past the largest picture: 16384 a side, "
+     "67108864 pixels in all"},
     {"UnknownExtension", "render -o x.jpg",
      "qf render: x.jpg: cannot write this kind of file; -o writes .png, .gif, .webp, .mp4, .webm (--png "
      "writes a "

@@ -43,7 +43,7 @@ struct Options {
   std::string turn;
   // Degrees a turn about x, y and z, each -359..359 (--spin).
   std::array<int, 3> spin = {1, 2, 1};
-  // The picture in pixels, each side 2..32767 (--size); the 8-bit surface
+  // The picture in pixels, each side 2..16384 (--size); the 8-bit surface
   // is one pixel narrower and shorter.
   int32_t width = 481;
   int32_t height = 361;
