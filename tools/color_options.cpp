@@ -15,7 +15,8 @@ void AddColorOptions(CLI::App& app, ColorOptionsQF& options) {
   app.add_option("--palette", options.palette,
                  "Choose colours for a palette, as qf render --palette shows one: a name (" +
                      BuiltInPaletteNames() +
-                     "), a GIMP .gpl, a list of #rrggbb colours or a PNG of at most 256 colours; shown in "
+                     "), the colours themselves ('#000000,#ffffff'), a GIMP .gpl or a file listing "
+                     "#rrggbb colours, or a PNG of at most 256 colours; shown in "
                      "it, the picture holds its colours alone")
       ->option_text("NAME|FILE");
 }
@@ -36,4 +37,8 @@ bool ReadIndexColors(const ColorOptionsQF& options, std::shared_ptr<const model:
   }
   *colors = std::make_shared<const model::IndexColors>(DisplayMap(palette));
   return true;
+}
+
+void AddColorInputs(const ColorOptionsQF& options, io::RunFiles& files) {
+  if (PaletteIsFile(options.palette)) files.AddInput(options.palette, "the palette");
 }

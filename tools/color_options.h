@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io/output_file.h"
 #include "model/palette.h"
 #include "model/texels.h"
 
@@ -27,3 +28,6 @@ model::Dither DitherOf(const ColorOptionsQF& options);
 // map; false with *why when the palette cannot be read.
 bool ReadIndexColors(const ColorOptionsQF& options, std::shared_ptr<const model::IndexColors>* colors,
                      std::string* why);
+
+// The palette file the options read, if any, as an input of the run.
+void AddColorInputs(const ColorOptionsQF& options, io::RunFiles& files);

@@ -73,10 +73,12 @@ std::string Count(int64_t n, const char* one, const char* many) {
 
 // Checks that the run may write these files: none is an input or another
 // output. Files of the same names are replaced, as every qf output is.
-bool MayWrite(const std::vector<std::string>& inputs, const std::vector<std::string>& paths) {
+bool MayWrite(const ColorOptionsQF& colors, const std::vector<std::string>& inputs,
+              const std::vector<std::string>& paths) {
   io::RunFiles files;
   for (size_t i = 0; i < inputs.size(); ++i)
     files.AddInput(inputs[i], i == 0 ? "the model" : "a file it names");
+  AddColorInputs(colors, files);
   for (size_t i = 0; i < paths.size(); ++i) files.AddOutput(paths[i], i == 0 ? "the scene" : "a texel file");
   if (const std::string clash = files.Clash(); !clash.empty()) {
     Say(clash);
@@ -274,7 +276,7 @@ bool WriteFiles(const ImportOptions& options, const ImportPlan& plan, const Mode
   inputs.insert(inputs.end(), report.inputs.begin(), report.inputs.end());
   std::vector<std::string> paths{plan.output};
   for (const model::TexelFile& file : scene.texelFiles) paths.push_back((plan.folder / file.name).string());
-  if (!MayWrite(inputs, paths)) return false;
+  if (!MayWrite(options.colors, inputs, paths)) return false;
   // The texel files and the scene go in place together, or none of them.
   io::CommitGroup group;
   std::vector<std::unique_ptr<io::OutputFile>> texelFiles;
@@ -356,7 +358,7 @@ int RunImport(const ImportOptions& options) {
   if (!PlanImport(options, &plan)) return 2;
   // The scene's own name is checked before the model is read, every name
   // against every input once all are known.
-  if (!MayWrite({options.model}, {plan.output})) return 2;
+  if (!MayWrite(options.colors, {options.model}, {plan.output})) return 2;
   model::Mesh mesh;
   ModelReadReportQF report;
   if (!ReadInput(options, &mesh, &report)) return 2;

@@ -24,6 +24,7 @@
 #include "loader/load_messages.h"
 #include "render_outputs.h"
 #include "scene_tools.h"
+#include "view/palette.h"
 #include "view/scene_view.h"
 #include "view/transparency.h"
 #include "view/turntable.h"
@@ -454,6 +455,7 @@ int RunRender(RenderOptions& options) {
   }
   files.AddInput(settings.view.scene, "the scene file");
   if (picture && !settings.background.empty()) files.AddInput(settings.background, "the background");
+  if (PaletteIsFile(options.view.palette)) files.AddInput(options.view.palette, "the palette");
   if (!options.surface.empty()) files.AddOutput(options.surface, "the surface");
   if (const std::string clash = files.Clash(); !clash.empty()) return Refuse(clash);
 

@@ -129,6 +129,7 @@ int RunTexture(const TextureOptions& options) {
   }
   io::RunFiles files;
   files.AddInput(options.image, "the image");
+  AddColorInputs(options.colors, files);
   files.AddOutput(options.output, "the texel file");
   if (const std::string clash = files.Clash(); !clash.empty()) {
     std::cerr << "qf texture: " << clash << '\n';

@@ -120,13 +120,15 @@ bool IsModel(const std::string& path) {
 // A model imported in memory, as qf import makes it but with its textures
 // baked into its faces' colours, so that nothing is written: the scene's
 // text, or false with *why.
-bool ImportInMemory(const std::string& path, std::string* scene, std::string* why) {
+bool ImportInMemory(const std::string& path, std::string* scene, std::vector<std::string>* inputs,
+                    std::string* why) {
   ModelReadOptionsQF read;
   read.maxBytes = kSceneBytes;
   read.parseSeconds = static_cast<double>(kSeconds.count());
   model::Mesh mesh;
   ModelReadReportQF report;
   if (!ReadModel(path, read, &mesh, &report, why)) return false;
+  *inputs = report.inputs;
   model::DropCounts drops = report.drops;
   model::JoinIdenticalVertices(mesh);
   model::CleanFaces(mesh, &drops);
@@ -151,12 +153,25 @@ int RunThumbnail(const ThumbnailOptions& options) {
   }
   const DeadlineQF deadline(std::chrono::duration_cast<std::chrono::milliseconds>(kSeconds));
 
+  // The thumbnail may replace no file the run reads.
+  const bool model = IsModel(options.input);
+  io::RunFiles files;
+  files.AddInput(options.input, model ? "the model" : "the scene file");
+  files.AddOutput(options.output, "the thumbnail");
+  const auto clash = [&files] {
+    const std::string clash = files.Clash();
+    if (!clash.empty()) std::cerr << kProgram << ": " << clash << '\n';
+    return !clash.empty();
+  };
+  if (clash()) return 2;
+
   ViewSettingsQF settings;
   settings.scene = options.input;
-  if (IsModel(options.input)) {
+  if (model) {
     auto scene = std::make_shared<std::string>();
+    std::vector<std::string> inputs;
     std::string why;
-    if (!ImportInMemory(options.input, scene.get(), &why)) {
+    if (!ImportInMemory(options.input, scene.get(), &inputs, &why)) {
       if (deadline.Passed() || io::InterruptRequested())
         return Fail(options.input,
                     "its thumbnail takes longer than " + std::to_string(kSeconds.count()) + " s");
@@ -166,6 +181,8 @@ int RunThumbnail(const ThumbnailOptions& options) {
       return Fail(options.input, why);
     }
     settings.sceneText = std::move(scene);
+    for (const std::string& input : inputs) files.AddInput(input, "a file the model names");
+    if (clash()) return 2;
   }
   settings.width = settings.height = options.size;
   settings.fit = true;
@@ -187,6 +204,9 @@ int RunThumbnail(const ThumbnailOptions& options) {
     return Fail(options.input, "its thumbnail takes longer than " + std::to_string(kSeconds.count()) + " s");
   if (!view->LoadFailure().empty()) return Fail(options.input, view->LoadFailure());
   if (view->Triangles() == 0) return Fail(options.input, "holds no triangles to draw");
+  for (const TexelFileQF& texels : view->TexelFiles())
+    files.AddInput(texels.path, "a texel file of the scene");
+  if (clash()) return 2;
   BitmapScreenQF screen(settings.width, settings.height);
   screen.Paint(view->Composer().Background());
   // Two frames at rest: the second knows where the first drew.

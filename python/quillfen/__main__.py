@@ -7,6 +7,7 @@ The picture has the bytes `qf render --png` writes with the same options;
 without SCENE (and without --scene) it is the demo.
 """
 import argparse
+import os
 import sys
 
 import quillfen
@@ -56,10 +57,33 @@ def parser():
     return p
 
 
+def replaced_input(output, inputs):
+    """The first (path, what) of inputs that output names, as a file or by its link."""
+    for path, what in inputs:
+        if not path:
+            continue
+        try:
+            if os.path.samefile(path, output):
+                return path, what
+        except OSError:
+            if os.path.realpath(path) == os.path.realpath(output):
+                return path, what
+    return None
+
+
 def main(argv=None):
     args = parser().parse_args(argv)
     if args.scene and args.scene_file:
         print(f"{PROGRAM}: give the scene either as SCENE or with --scene, not both", file=sys.stderr)
+        return 2
+    # As qf render: the picture may replace no file the run reads.
+    palette = args.palette if args.palette and not args.palette.startswith("#") and \
+        args.palette not in quillfen.palette_names().split(", ") else None
+    clash = replaced_input(args.output, [(args.scene or args.scene_file, "the scene file"),
+                                         (args.background, "the background"), (palette, "the palette")])
+    if clash:
+        print(f"{PROGRAM}: {args.output}: the PNG would replace {clash[1]}, an input of this run; "
+              "nothing is written", file=sys.stderr)
         return 2
     options = {}
     for name in ("turn", "spin", "size", "view", "zoom", "turns", "palette", "background", "background_color",
@@ -91,6 +115,10 @@ def main(argv=None):
         quillfen.save_png(scene.render(**options), args.output)
     except quillfen.Error as error:
         print(f"{PROGRAM}: {error}", file=sys.stderr)
+        return 2
+    except ModuleNotFoundError as error:
+        # A picture is a numpy array: a Python without numpy cannot hold one.
+        print(f"{PROGRAM}: {error.name} is needed for pictures (Debian: python3-{error.name})", file=sys.stderr)
         return 2
     except (ValueError, OSError) as error:
         print(f"{PROGRAM}: {error}", file=sys.stderr)

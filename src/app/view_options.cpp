@@ -131,7 +131,8 @@ void AddViewOptions(CLI::App& app, ViewOptionsQF& options) {
                  "a palette of 256 is taken index for index). A name (" +
                      BuiltInPaletteNames() +
                      "),\n"
-                     "a GIMP .gpl, a list of #rrggbb colours, or a PNG of at most 256 colours")
+                     "the colours themselves ('#000000,#ffffff'), a GIMP .gpl or a file listing #rrggbb\n"
+                     "colours, or a PNG of at most 256 colours")
       ->type_name("NAME|FILE");
   app.add_option(kTurnsOption, options.turns,
                  "Turns to run before the first picture: the viewer starts there (paused there with\n"

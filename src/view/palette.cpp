@@ -183,9 +183,15 @@ std::array<uint32_t, 256> DisplayMap(const PaletteQF& palette) {
   return map;
 }
 
+bool PaletteIsFile(const std::string& source) {
+  PaletteQF unused;
+  return !source.empty() && source[0] != '#' && !BuiltInPalette(source, &unused);
+}
+
 bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PictureReaderQF readPicture,
                  PaletteQF* palette, std::string* why) {
   if (BuiltInPalette(source, palette)) return true;
+  if (!source.empty() && source[0] == '#') return ReadPaletteText(source, palette, why);
   const bool png = source.size() > 4 && (source.compare(source.size() - 4, 4, ".png") == 0 ||
                                          source.compare(source.size() - 4, 4, ".PNG") == 0);
   if (png) {

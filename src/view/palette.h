@@ -45,12 +45,17 @@ inline constexpr int64_t kMaxPaletteFileBytes = int64_t{1} << 20;
 // given (the platform's decoders); null with *why.
 using PictureReaderQF = BBitmap* (*)(const char* path, int64_t bytes, int64_t pixels, std::string* why);
 
-// A palette as --palette names it: a built-in palette's name, or a file - a
-// PNG of at most 256 colours (read by readPicture within the background's
+// A palette as --palette names it: a built-in palette's name, the colours
+// themselves ("#000000,#ffffff": a source that starts with '#'), or a file -
+// a PNG of at most 256 colours (read by readPicture within the background's
 // limits), a GIMP palette or a list of #rrggbb colours (at most
 // kMaxPaletteFileBytes); false with *why.
 bool ReadPalette(const std::string& source, const LoadLimitsQF& limits, PictureReaderQF readPicture,
                  PaletteQF* palette, std::string* why);
+
+// Whether ReadPalette reads source from a file: an input of the run that
+// no output may replace.
+bool PaletteIsFile(const std::string& source);
 
 // What each index shows in the palette: a palette of 256 colours is taken
 // in order; another shows each index as the colour of the palette nearest,

@@ -124,6 +124,22 @@ def test_the_module_writes_qf_renders_bytes(tmp_path):
     assert (tmp_path / "m.png").read_bytes() == (tmp_path / "q.png").read_bytes()
 
 
+@pytest.mark.parametrize("output, extra, what", [
+    ("scene.qfa", [], "the scene file"),
+    ("colours.txt", ["--palette", "colours.txt"], "the palette"),
+])
+def test_the_module_replaces_no_file_it_reads(tmp_path, output, extra, what):
+    (tmp_path / "scene.qfa").write_bytes(DEMO.read_bytes())
+    (tmp_path / "colours.txt").write_text("#000000\n#ffffff\n")
+    before = (tmp_path / output).read_bytes()
+    done = subprocess.run(["/usr/bin/python3", "-m", "quillfen", "scene.qfa", *extra, "-o", output],
+                          capture_output=True, text=True, cwd=tmp_path)
+    assert done.returncode == 2
+    assert done.stderr == (f"python3 -m quillfen: {output}: the PNG would replace {what}, an input of this run; "
+                           "nothing is written\n")
+    assert (tmp_path / output).read_bytes() == before
+
+
 @pytest.mark.parametrize("model, options, qf_options", [
     ("box.obj", {}, []),
     ("quad.obj", dict(texture_size=32, up="y"), ["--texture-size", "32"]),

@@ -271,6 +271,35 @@ TEST_F(Studio, APaletteShowsEveryIndexInItsColors) {
   EXPECT_GE(seen.size(), 3U);
 }
 
+// A palette given as its colours is the palette of a file that lists them;
+// a palette file is an input of the run, which no output may replace.
+TEST_F(Studio, APaletteIsItsColoursOrAFileNoOutputReplaces) {
+  std::ofstream(At("two.txt")) << "#000000\n#ffffff\n";
+  ASSERT_EQ(RunQf("render " + kScene + " --palette " + At("two.txt") + " -o " + At("file.png")).status, 0);
+  const QfRun inline_ = RunQf("render " + kScene + " --palette '#000000,#ffffff' -o " + At("inline.png"));
+  ASSERT_EQ(inline_.status, 0) << inline_.err;
+  EXPECT_EQ(ReadPng(At("inline.png")), ReadPng(At("file.png")));
+
+  std::ofstream(At("t.obj")) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  std::ofstream(At("grey.png")).close();
+  ASSERT_EQ(RunQf("render --size 4x4 -o " + At("grey.png")).status, 0);
+  const std::string list = At("two.txt");
+  for (const std::string& command : {"render " + kScene + " --palette " + list + " --png " + list,
+                                     "import " + At("t.obj") + " --palette " + list + " -o " + list,
+                                     "texture " + At("grey.png") + " --palette " + list + " -o " + list}) {
+    const QfRun run = RunQf(command);
+    EXPECT_EQ(run.status, 2) << command;
+    EXPECT_NE(run.err.find(list + ": the "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" would replace the palette, an input of this run; nothing is written"),
+              std::string::npos)
+        << run.err;
+    std::ifstream in(list);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "#000000\n#ffffff\n")
+        << command;
+  }
+}
+
 // Colours between a palette's come out as each method says: qf texture of
 // a mid grey into the two colours of mono is one of them alone without
 // dithering, and both of them, in an 8 x 8 pattern when ordered, with

@@ -119,3 +119,34 @@ TEST_F(Thumbnail, AHostileFileGivesNoThumbnailFast) {
 }
 
 }  // namespace
+
+// The thumbnail replaces no file the run reads: the scene, its texel files,
+// the model and the textures the model names are left as they were.
+TEST_F(Thumbnail, ReplacesNoFileItReads) {
+  fs::copy_file(QF_ASSETS "/circumvent.qfa", At("c.qfa"));
+  fs::copy_file(QF_ASSETS "/crest.raw", At("crest.raw"));
+  fs::copy_file(QF_ASSETS "/tiles.raw", At("tiles.raw"));
+  std::ofstream(At("t.obj")) << "mtllib t.mtl\nusemtl m\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
+                                "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 3/3 2/2\nf 1/1 2/2 4/3\nf 1/1 4/3 3/3\n";
+  std::ofstream(At("t.mtl")) << "newmtl m\nmap_Kd t.png\n";
+  ASSERT_EQ(RunQf("render --size 8x8 -o " + At("t.png")).status, 0);
+  struct Case {
+    std::string input;
+    std::string output;
+    std::string what;
+  };
+  const Case cases[] = {
+      {At("c.qfa"), At("c.qfa"), "the scene file"},
+      {At("c.qfa"), At("crest.raw"), "a texel file of the scene"},
+      {At("t.obj"), At("t.obj"), "the model"},
+      {At("t.obj"), At("t.png"), "a file the model names"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = Bytes(c.output);
+    const QfRun run = RunQf("thumbnail " + c.input + " -o " + c.output);
+    EXPECT_EQ(run.status, 2) << c.output;
+    EXPECT_EQ(run.err, "qf thumbnail: " + c.output + ": the thumbnail would replace " + c.what +
+                           ", an input of this run; nothing is written\n");
+    EXPECT_EQ(Bytes(c.output), before) << c.output;
+  }
+}
