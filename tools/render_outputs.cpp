@@ -178,7 +178,7 @@ class SequenceOutputQF : public FrameOutputQF {
   bool Add(const OutputFrameQF& frame, std::string* error) override {
     const std::string name = SequenceName(Path(), ++count_);
     const io::CommitGroup::Outside now;
-    if (WritePng(*frame.pixels, name.c_str(), error)) return true;
+    if (WritePng(*frame.pixels, MaskOf(frame), name.c_str(), error)) return true;
     failed_ = name;
     return false;
   }

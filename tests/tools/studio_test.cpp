@@ -161,6 +161,12 @@ TEST_F(Studio, ATransparentBackgroundIsWhereTheSceneIsNot) {
       }
     }
   }
+  // A sequence's frame is that picture too.
+  ASSERT_EQ(RunQf("render " + kScene + " --turns 1 --transparent -o " + At("one.png")).status, 0);
+  ASSERT_EQ(RunQf("render " + kScene + " --turns 1 --transparent --frames 1 --png-sequence " + At("f-%d.png"))
+                .status,
+            0);
+  EXPECT_EQ(ReadPngWords(At("f-1.png")), ReadPngWords(At("one.png")));
 }
 
 // A sprite sheet holds the frames in its cells, row after row, and its JSON
