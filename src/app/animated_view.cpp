@@ -320,11 +320,13 @@ void ViewQF::Screenshot() {
   std::fflush(stdout);
 }
 
-// The command that draws what the window shows now.
+// The command that writes what the window shows now, to a file named
+// apart from the screenshots so that it replaces none of them.
 void ViewQF::PrintOptions() const {
   std::string line = "qf render";
   if (!settings_.sceneOptions.empty()) line += ' ' + settings_.sceneOptions;
   line += ' ' + PoseOptionsText(scene_->Pose());
+  line += " -o view-" + std::to_string(scene_->Turns()) + ".png";
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

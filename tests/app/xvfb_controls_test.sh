@@ -99,9 +99,11 @@ for _ in $(seq 100); do
 done
 shot_name=$(grep 'quillfen-.*\.png' "$work/viewer.out" | tail -1)
 [ -f "$shot_name" ] && [ "$shot_name" != "$name" ] || fail "S after the keys wrote no new screenshot"
-eval "${command/#qf/\"\$qf\"} --png \"\$work/printed.png\"" || fail "the printed command failed: $command"
-cmp -s "$shot_name" "$work/printed.png" || fail "'$command' does not draw what S wrote ($shot_name)"
-say "C printed '$command'; run here, it draws the bytes S wrote"
+printed=${command##* -o }
+[ -n "$printed" ] && [ "$printed" != "$command" ] || fail "the printed command names no output: $command"
+eval "${command/#qf/\"\$qf\"}" || fail "the printed command failed: $command"
+cmp -s "$shot_name" "$printed" || fail "'$command' does not draw what S wrote ($shot_name)"
+say "C printed '$command'; run here as printed, it writes the bytes S wrote"
 
 # An edit saved by rename, as editors save: the textured faces turn flat.
 shot before
