@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The viewer on a real X server (Xvfb) ends promptly on SIGTERM while it
 # loads a million-triangle scene and while it draws that scene's first
-# frame, and refuses a FIFO as its scene at once.
+# frame, refuses a FIFO as its scene at once, and ends with a message when
+# its display goes away.
 #
 #   xvfb_signal_test.sh QUILLFEN [LIMIT_MS]
 #
@@ -101,4 +102,23 @@ end=$(now_ms)
 grep -q "fifo.qfa: is a FIFO, not a regular file" "$work/viewer.err" || fail "a FIFO as the scene: no cause given"
 [ $((end - begin)) -le "$limit_ms" ] || fail "a FIFO as the scene took $((end - begin)) ms"
 say "a FIFO as the scene: exit 2 with its cause after $((end - begin)) ms"
+
+# 4. The display goes away under a running viewer (the server ends): it
+# says so and exits 1 at once, with no abort in its clean-up.
+"$quillfen" --scale 1 2>"$work/viewer.err" &
+viewer_pid=$!
+for _ in $(seq 500); do window_up && break; sleep 0.01; done
+window_up || fail "no window came up within 5 s"
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null || true
+xvfb_pid=""
+status=0
+for _ in $(seq 100); do kill -0 "$viewer_pid" 2>/dev/null || break; sleep 0.01; done
+kill -0 "$viewer_pid" 2>/dev/null && fail "quillfen still runs 1 s after its display went away"
+wait "$viewer_pid" || status=$?
+viewer_pid=""
+[ "$status" -eq 1 ] || fail "the display gone: exit status $status, not 1"
+[ "$(cat "$work/viewer.err")" = "quillfen: the display went away" ] ||
+  fail "the display gone: it said '$(cat "$work/viewer.err")'"
+say "the display gone: 'the display went away', exit 1"
 say "passed"

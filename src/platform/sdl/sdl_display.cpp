@@ -115,7 +115,10 @@ class SdlDisplay : public PlatformDisplay {
     // X has a surface of its own for every window (shared memory with the
     // server): SDL is not to put a GL context behind it. Elsewhere SDL
     // picks what its driver needs.
-    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (driver == "x11") {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      EndOnLostDisplay();
+    }
     started_ = true;
     mainThread_ = SDL_ThreadID();
     SDL_DisplayMode mode;

@@ -16,3 +16,12 @@
 // called.
 void PassOverEventsToGoneWindows();
 void RestoreXErrorHandler();
+
+// When the connection to the X server is lost (the server ends, the
+// session closes), Xlib prints its notice and calls exit(), whose clean-up
+// meets the viewer's threads still running and aborts. The program ends
+// here instead, at once, with "PROGRAM: the display went away" (PROGRAM
+// the name it was started by) and status 1: every file it writes is put
+// in place whole or not at all, so nothing is lost by skipping the
+// clean-up. Installed after SDL starts, over the handler SDL may have set.
+void EndOnLostDisplay();
