@@ -25,8 +25,13 @@ namespace io {
 
 namespace {
 
+// The longest name of a file in a folder, in bytes.
+constexpr size_t kLongestName = NAME_MAX;
+
 // A temporary name beside the target that no other writer picks: the
-// target's name, the process and a counter.
+// target's name, the process and a counter. The target's name is cut so
+// that the whole fits a folder's longest name: a target of a legal name
+// always has a temporary one.
 std::string TemporaryName(const std::string& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   const size_t slash = target.rfind('/');
@@ -34,8 +39,10 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   const unsigned long stamp =
       static_cast<unsigned long>(std::time(nullptr)) ^ (static_cast<unsigned long>(attempt) * 2654435761u);
-  return folder + "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(stamp % 100000);
+  const std::string tail = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) +
+                           "-" + std::to_string(stamp % 100000);
+  const size_t room = kLongestName - 1 - tail.size();
+  return folder + "." + name.substr(0, room) + tail;
 }
 
 // The folder part of a path, "." when it has none.

@@ -59,6 +59,18 @@ TEST_F(OutputFileTest, WritesANewFileWithTheUsualPermissions) {
   EXPECT_EQ(Entries(), 3u);
 }
 
+// A name as long as a folder takes still has a temporary name beside it.
+TEST_F(OutputFileTest, WritesAFileOfTheLongestName) {
+  for (const size_t length : {size_t{230}, size_t{255}}) {
+    const std::string name(length, 'n');
+    std::string error;
+    ASSERT_TRUE(io::WriteFile((folder_ / name).string(), "long", 4, &error)) << length << ": " << error;
+    EXPECT_EQ(Contents(folder_ / name), "long");
+    fs::remove(folder_ / name);
+  }
+  EXPECT_EQ(Entries(), 2u);
+}
+
 // The link stays a link; the file it names is replaced and keeps its mode.
 TEST_F(OutputFileTest, ReplacesTheFileALinkNamesAndKeepsItsMode) {
   std::string error;
