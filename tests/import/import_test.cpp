@@ -558,7 +558,7 @@ TEST(ImportMalformed, BrokenFacesAreDroppedAndCountedBeforeAnyStep) {
       {"a face of no corners", header3 + "element face 1\n" + faceList + triangle + "0\n", 2,
        "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
       {"a declared face missing", header3 + "element face 1\n" + faceList + triangle, 2,
-       "nothing to draw: no faces (dropped 1 primitive: 1 face of no area)"},
+       "its PLY file ends after 0 of the 1 face elements its header declares: it is cut short"},
       {"a good face beside bad ones",
        header3 + "element face 4\n" + faceList + triangle + "3 0 1 2\n0\n4 0 1 2 9\n3 -1 0 1\n", 0,
        "1 triangle; dropped 3 primitives: 2 faces naming vertices the model lacks, 1 face of no area;"},
@@ -614,7 +614,21 @@ TEST(ImportMalformed, DeclaredCountsBeyondTheFileAreRefused) {
       {"ascii, a list of negative length",
        "ply\nformat ascii 1.0\nelement face 1\nproperty list int int vertex_indices\nend_header\n-1\n2\n",
        "its face element 0 has a list of -1 values"},
+      {"ascii, cut short in its faces",
+       "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\nproperty float "
+       "z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n"
+       "3 0 1 2\n",
+       "its PLY file ends after 1 of the 2 face elements its header declares: it is cut short"},
+      {"ascii, cut short in a face's list",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float "
+       "z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1\n",
+       "its PLY file ends after 0 of the 1 face elements its header declares: it is cut short"},
       {"no end to the header", "ply\nformat ascii 1.0\nelement vertex 3\n", "has no end_header"},
+      {"ascii, exactly what it declares",
+       "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float "
+       "z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 "
+       "2\n",
+       ""},
       {"binary, exactly what it declares", BinaryPly(3, 1, xyz, face), ""},
   };
   int i = 0;

@@ -135,13 +135,20 @@ bool CheckPlyHeader(std::string_view file, std::string* error) {
   // In ascii a list's length is only known on its line: each is held to the
   // bytes left after it, each value taking two at the least. The walk ends
   // where the text stops making sense; the library says why.
+  // A file that ends before the elements its header declares is cut short:
+  // the library would read the missing ones as zeros.
   AsciiWords words(file.substr(body));
   std::string word;
+  const auto cut = [error](const Element& element, uint64_t i) {
+    *error = "its PLY file ends after " + std::to_string(i) + " of the " + std::to_string(element.count) +
+             " " + element.name + " elements its header declares: it is cut short";
+    return false;
+  };
   for (const Element& element : elements) {
     for (uint64_t i = 0; i < element.count; ++i) {
       if ((i & 0xffff) == 0 && io::InterruptRequested()) return true;  // the library stops at once
       for (const bool list : element.lists) {
-        if (!words.Next(&word)) return true;
+        if (!words.Next(&word)) return cut(element, i);
         if (!list) continue;
         // A negative length is read as a vast one.
         const bool negative =
@@ -158,7 +165,7 @@ bool CheckPlyHeader(std::string_view file, std::string* error) {
           return false;
         }
         for (uint64_t v = 0; v < values; ++v) {
-          if (!words.Next(&word)) return true;
+          if (!words.Next(&word)) return cut(element, i);
         }
       }
     }
