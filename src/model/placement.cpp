@@ -66,6 +66,16 @@ void BoundingSphere(const std::vector<Vec3>& points, Vec3* centre, double* radiu
   *radius = r;
 }
 
+void CentreInHeight(const std::vector<Vec3>& points, Vec3* centre, double* radius) {
+  if (points.empty()) return;
+  const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                               [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
+  centre->y = (low->y + high->y) / 2;
+  double farthest = 0;
+  for (const Vec3& p : points) farthest = std::max(farthest, Dot(p - *centre, p - *centre));
+  *radius = std::sqrt(farthest);
+}
+
 std::array<int16_t, 3> LatticeOriginFor(int depth, std::array<int32_t, 3>* lands) {
   // The registry's turn is passed negated, so its angle is 360 - 20; its
   // move likewise puts its origin at -60. The lattice's origin is turned by
@@ -105,13 +115,13 @@ bool Place(const Mesh& mesh, double scale, Placement* placement, std::string* er
   const auto finite = [](const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
   };
-  if (std::all_of(mesh.positions.begin(), mesh.positions.end(), finite)) {
-    BoundingSphere(mesh.positions, &p.centre, &p.radius);
-  } else {
-    std::vector<Vec3> points;
+  std::vector<Vec3> points;
+  const bool allFinite = std::all_of(mesh.positions.begin(), mesh.positions.end(), finite);
+  if (!allFinite)
     std::copy_if(mesh.positions.begin(), mesh.positions.end(), std::back_inserter(points), finite);
-    BoundingSphere(points, &p.centre, &p.radius);
-  }
+  const std::vector<Vec3>& placed = allFinite ? mesh.positions : points;
+  BoundingSphere(placed, &p.centre, &p.radius);
+  CentreInHeight(placed, &p.centre, &p.radius);
   if (!std::isfinite(p.radius) || !std::isfinite(p.centre.x) || !std::isfinite(p.centre.y) ||
       !std::isfinite(p.centre.z)) {
     *error = "cannot be placed: its extent is beyond floating point";

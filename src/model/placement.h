@@ -60,6 +60,13 @@ struct Placement {
 // (within a few per cent of the least one).
 void BoundingSphere(const std::vector<Vec3>& points, Vec3* centre, double* radius);
 
+// The sphere's centre moved to the middle of the points' height, and its
+// radius grown to take them all in again: a turntable turns about the
+// vertical through the centre, and a model whose sphere sits high or low
+// on it (legs spread wide, a figure on a broad base) then stands in the
+// middle of the picture, not above or below it.
+void CentreInHeight(const std::vector<Vec3>& points, Vec3* centre, double* radius);
+
 // The lattice origin that puts the model's centre at (0, 0, depth) in camera
 // space once the registry's placement has turned and moved it, and where it
 // lands exactly.

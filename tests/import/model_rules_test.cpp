@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The plain steps of the import, on meshes built here: axes, winding, face
-// cleaning, light, the palette and the texel conversion.
+// cleaning, light, the palette, the placement and the texel conversion.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "model/convert.h"
 #include "model/light.h"
 #include "model/palette.h"
+#include "model/placement.h"
 #include "model/texels.h"
 #include "model/winding.h"
 
@@ -230,6 +231,33 @@ TEST(ModelLight, LambertInLinearLightWithAmbientFloor) {
   quad.colors.assign(3, Rgb{1, 1, 1});
   EXPECT_NEAR(model::FaceColors(quad, light)[0].b, model::LinearToSrgb(static_cast<float>(std::sqrt(0.5))),
               1e-5);
+}
+
+// A model stands in the middle of its height on the turning axis, however
+// its bounding sphere sits: legs spread wide below a small body put the
+// sphere's centre near the top, and the placement still centres the
+// heights, with every point inside the radius.
+TEST(ModelPlacement, AModelIsCentredInItsHeight) {
+  Mesh mesh;
+  mesh.positions = {{-10, 0, 0}, {10, 0, 0}, {0, 0, -10}, {0, 0, 10}, {0, -6, 0}, {1, -6, 0}, {0, -6, 1}};
+  mesh.faces = {Face{{4, 5, 6}}};
+  model::Placement placement;
+  std::string error;
+  ASSERT_TRUE(model::Place(mesh, 1.0, &placement, &error)) << error;
+  EXPECT_DOUBLE_EQ(placement.centre.y, -3.0);
+  int16_t low = INT16_MAX;
+  int16_t high = INT16_MIN;
+  for (const auto& p : placement.positions) {
+    low = std::min(low, p[1]);
+    high = std::max(high, p[1]);
+    const double x = p[0], y = p[1], z = p[2];
+    EXPECT_LE(std::sqrt(x * x + y * y + z * z), placement.reach + 1e-9);
+  }
+  EXPECT_EQ(low + high, 0);
+  for (const Vec3& p : mesh.positions) {
+    const Vec3 d = p - placement.centre;
+    EXPECT_LE(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), placement.radius + 1e-9);
+  }
 }
 
 TEST(ModelPalette, EveryPaletteColourIsItsOwnNearestAndNeverTransparent) {
