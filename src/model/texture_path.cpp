@@ -115,7 +115,13 @@ TextureFile FindTexture(const std::string& name, const Reach& reach) {
     }
   }
   if (found.path.empty()) {
-    found.error = written.string() + ": No such file or directory";
+    // A name that is there but leads nowhere (a loop of links, a folder
+    // that may not be entered) says why; a name that is not there says so.
+    std::error_code ec;
+    static_cast<void>(fs::status(written, ec));
+    found.error =
+        written.string() + ": " +
+        (ec && ec != std::errc::no_such_file_or_directory ? ec.message() : "No such file or directory");
   } else if (!reach.Contains(found.path)) {
     found.error = found.path + ": " + reach.Refusal();
     found.path.clear();

@@ -360,6 +360,19 @@ const Row kRows[] = {
      2,
      512 * kMiB,
      {"m.qfa"}},
+    {"TextureIsALoopOfLinks",
+     [](const fs::path& f) {
+       fs::create_symlink("b.png", f / "a.png");
+       fs::create_symlink("a.png", f / "b.png");
+       hostile::Write(f / "m.mtl", hostile::Mtl({"a.png"}));
+       hostile::Write(f / "m.obj", "mtllib m.mtl\nusemtl m0\n" + kTexturedTriangle);
+     },
+     {"import", "m.obj", "-q"},
+     0,
+     "qf import: m.obj: texture a.png left out: a.png: Too many levels of symbolic links\n",
+     2,
+     512 * kMiB,
+     {"m.qfa"}},
     // The reach: the model's folder and below, and --texture-root's.
     {"TextureByAbsolutePathOutside",
      [](const fs::path& f) {
