@@ -57,11 +57,13 @@ int ToPng(const TextureOptions& options) {
   const int64_t count = int64_t{width} * height;
   std::vector<unsigned char> texels;
   std::string error;
-  if (!io::ReadWholeFile(options.toPng.c_str(), count, &texels, &error)) {
+  // Read within the largest texel file, so that one of another size is
+  // told by its count of texels.
+  if (!io::ReadWholeFile(options.toPng.c_str(), kMaxTexels, &texels, &error)) {
     std::cerr << "qf texture: " << options.toPng << ": " << error << '\n';
     return 2;
   }
-  if (static_cast<int64_t>(texels.size()) < count) {
+  if (static_cast<int64_t>(texels.size()) != count) {
     std::cerr << "qf texture: " << options.toPng << ": holds " << texels.size() << " texels, not " << width
               << " x " << height << " = " << count << '\n';
     return 2;

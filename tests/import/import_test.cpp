@@ -828,6 +828,9 @@ TEST(TextureCommand, ImageToTexelsAndBack) {
   run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 8x8 -o " + Quote(folder / "u.png"));
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "qf texture: " + folder / "t.raw" + ": holds 32 texels, not 8 x 8 = 64\n");
+  run = RunQf("texture --to-png " + Quote(folder / "t.raw") + " --size 4x4 -o " + Quote(folder / "u.png"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "qf texture: " + folder / "t.raw" + ": holds 32 texels, not 4 x 4 = 16\n");
   EXPECT_FALSE(fs::exists(folder / "u.png"));
   EXPECT_EQ(RunQf("texture " + Quote(folder / "none.png") + " -o " + Quote(folder / "v.raw")).status, 2);
   EXPECT_EQ(RunQf("texture --help").status, 0);
