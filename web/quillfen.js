@@ -7,13 +7,16 @@
 //
 // Options, as the desktop viewer's: ?scene=URL a scene of one's own (texel
 // files fetched beside it), fitted to the view over a plain background, the
-// lattice "Tazu" turning or every lattice when it has none; ?fit=0 or ?fit=1;
-// ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?background-color=RRGGBB
-// (the plain colour, #rrggbb or rrggbb); ?paused=1 (pauses once the scene
-// is on the screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL;
-// ?zoom=Z; ?palette=NAME or the address of a .gpl or #rrggbb list. Without ?scene the page opens
-// what its body names (the demo, or what qf export-web published). Dropping
-// a .qfa file with its texel files shows that scene as ?scene= would.
+// lattice "Tazu" turning or every lattice when it has none; ?fit=1 or
+// ?fit=0 (or yes/no, true/false, on/off); ?turn=NAME; ?spin=AX,AY,AZ;
+// ?background=URL; ?background-color=COLOR (the plain colour: #rrggbb,
+// rrggbb or a colour's name); ?paused=1 (pauses once the scene is on the
+// screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL; ?zoom=Z;
+// ?palette=NAME, its colours or the address of a .gpl or #rrggbb list. A
+// value the page cannot take is said under the picture, as qf render says
+// it, and the page goes on without it. Without ?scene the page opens what
+// its body names (the demo, or what qf export-web published). Dropping a
+// .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
 
 (async () => {
@@ -28,8 +31,26 @@
   const context = canvas.getContext('2d');
 
   const params = new URLSearchParams(location.search);
-  const notes = [];  // the page's own messages, before the module's
+  // The page's own messages, before the module's: what the address asks
+  // that cannot be had, kept for as long as the page is open, and what the
+  // last load or reload could not fetch.
+  const addressNotes = [];
+  const notes = [];
   const note = (text) => notes.push(`quillfen: ${text}`);
+  // A value of the address refused, worded as qf render refuses it.
+  const refuse = (name, why, after) => addressNotes.push(`quillfen: ?${name}: ${why}; ${after}`);
+
+  // ?NAME=1 and the other usual spellings of true and false; undefined,
+  // with a note, for anything else. A bare ?NAME is true.
+  const kTrue = ['', '1', 'yes', 'true', 'on'];
+  const kFalse = ['0', 'no', 'false', 'off'];
+  function flag(name) {
+    const value = params.get(name);
+    if (kTrue.includes(value.toLowerCase())) return true;
+    if (kFalse.includes(value.toLowerCase())) return false;
+    refuse(name, `"${value}" is not 1 or 0 (yes or no, true or false, on or off)`, 'it is left as not given');
+    return undefined;
+  }
 
   // What is shown and how: a scene of one's own is fitted and chooses what
   // turns; the page's own scene is placed as its body says.
@@ -42,18 +63,20 @@
     turn: params.get('turn') ?? '',
     spin: [1, 2, 1],
   };
-  if (params.has('fit')) {
-    settings.fit = params.get('fit') === '1';
+  const fitAsked = params.has('fit') ? flag('fit') : undefined;
+  if (fitAsked !== undefined) {
+    settings.fit = fitAsked;
     if (settings.fit) settings.chooseTurning = true;
   }
   if (settings.turn !== '') settings.chooseTurning = true;
   if (params.has('spin')) {
-    const parts = params.get('spin').split(',');
-    const numbers = parts.map((p) => (/^\s*[+-]?\d+\s*$/.test(p) ? Number(p) : NaN));
-    if (numbers.length === 3 && numbers.every((n) => Number.isInteger(n) && Math.abs(n) <= 359)) {
+    // As the desktop reads degrees: whole numbers, no spaces.
+    const text = params.get('spin');
+    const numbers = text.split(',').map((p) => (/^[+-]?\d+$/.test(p) ? Number(p) : NaN));
+    if (numbers.length === 3 && numbers.every((n) => Math.abs(n) <= 359)) {
       settings.spin = numbers;
     } else {
-      note(`?spin=${params.get('spin')}: is not three whole degrees AX,AY,AZ in -359..359; turning by 1,2,1`);
+      refuse('spin', `"${text}" is not three whole degrees AX,AY,AZ in -359..359`, 'turning by 1,2,1');
     }
   }
   const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
@@ -61,34 +84,38 @@
   let plainColor = qf._qf_plain_color();
   if (params.has('background-color')) {
     const text = params.get('background-color');
-    if (/^#?[0-9a-fA-F]{6}$/.test(text)) {
-      plainColor = parseInt(text.replace('#', ''), 16);
+    const color = qf.ccall('qf_color', 'number', ['string'], [text]);
+    if (color >= 0) {
+      plainColor = color;
       if (!params.has('background')) settings.background = '';
     } else {
-      note(`?background-color=${text}: is not #rrggbb; the plain colour stays`);
+      refuse('background-color', `"${text}" is not #rrggbb or a colour's name`, 'the plain colour stays');
     }
   }
-  qf._qf_pause_after(params.get('paused') === '1' ? kPausedAfter : 0);
+  const pausedAsked = params.has('paused') ? flag('paused') : undefined;
+  qf._qf_pause_after(pausedAsked ? kPausedAfter : 0);
   // The desktop's --size, --view and --zoom, read by the module as the
   // desktop reads them.
   const option = qf.cwrap('qf_option', 'string', ['string', 'string']);
   for (const name of ['size', 'view', 'zoom']) {
     if (!params.has(name)) continue;
     const why = option(name, params.get(name));
-    if (why !== '') note(`?${name}=${params.get(name)}: ${why}; the default stays`);
+    if (why !== '') refuse(name, why, 'the default stays');
   }
-  // ?palette=NAME, or the address of a palette file (.gpl or #rrggbb list).
+  // ?palette=NAME or the colours themselves, else the address of a palette
+  // file (.gpl or #rrggbb list), as the desktop reads a file.
   if (params.has('palette')) {
     const value = params.get('palette');
     let why = option('palette', value);
-    if (why !== '' && /[./]/.test(value)) {
+    if (why !== '' && !value.startsWith('#')) {
       try {
         why = option('palette-text', new TextDecoder().decode(await fetchBytes(new URL(value, location.href).href)));
       } catch (error) {
-        why = `cannot fetch it: ${error.message}`;
+        const names = qf.ccall('qf_palette_names', 'string', [], []);
+        why = `cannot fetch it: ${error.message}; it is no palette's name either (${names})`;
       }
     }
-    if (why !== '') note(`?palette=${value}: ${why}; the system colours stay`);
+    if (why !== '') refuse('palette', `${value}: ${why}`, 'the system colours stay');
   }
 
   const open = qf.cwrap('qf_open', 'number',
@@ -119,7 +146,8 @@
   }
 
   function showMessages() {
-    messagesBox.textContent = notes.concat(messages().split('\n').filter((l) => l !== '')).join('\n');
+    const own = messages().split('\n').filter((l) => l !== '');
+    messagesBox.textContent = addressNotes.concat(notes, own).join('\n');
   }
 
   function nameOf(url) {
