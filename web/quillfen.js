@@ -145,8 +145,10 @@
     context.putImageData(image, 0, 0);
   }
 
-  function showMessages() {
-    const own = messages().split('\n').filter((l) => l !== '');
+  // The module's messages follow the page's unless the scene never reached
+  // it: then the page's note on the fetch says it all.
+  function showMessages(withModule = true) {
+    const own = withModule ? messages().split('\n').filter((l) => l !== '') : [];
     messagesBox.textContent = addressNotes.concat(notes, own).join('\n');
   }
 
@@ -208,16 +210,17 @@
   }
 
   // Fetches the scene and the texel files it names (beside it, each once)
-  // into a new folder of the module's file system.
-  async function fetchScene(url) {
+  // into a new folder of the module's file system; null, with a note ending
+  // in `otherwise`, when the scene cannot be fetched.
+  async function fetchScene(url, otherwise) {
     const folder = newFolder();
     const name = nameOf(url);
     const path = `${folder}/${name}`;
     try {
       writeFile(folder, name, await fetchBytes(url));
     } catch (error) {
-      note(`${url}: cannot fetch the scene: ${error.message}`);
-      return { path, name };
+      note(`${url}: cannot fetch the scene: ${error.message}; ${otherwise}`);
+      return null;
     }
     for (const texels of texelNames(path).split('\n').filter((n) => n !== '')) {
       try {
@@ -229,26 +232,37 @@
     return { path, name };
   }
 
-  function openScene() {
+  function openScene(fetched = true) {
     const { fit, chooseTurning, turn, spin } = settings;
     open(scenePath, sceneName, fit ? 1 : 0, chooseTurning ? 1 : 0, turn, spin[0], spin[1], spin[2]);
     document.title = `QuillFen - ${sceneName}`;
-    showMessages();
+    showMessages(fetched);
     draw();
   }
 
+  // A scene that cannot be fetched is opened all the same, as a file that
+  // is not there, so that the background shows and R can fetch it again.
   async function start() {
     notes.length = 0;
     await loadBackground();
-    ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
-    openScene();
+    const fetched = await fetchScene(source.url, 'nothing turns');
+    ({ path: scenePath, name: sceneName } = fetched ?? { path: '/scenes/none', name: nameOf(source.url) });
+    openScene(fetched !== null);
   }
 
   // R: the scene's files fetched again (a dropped scene is read as it was
-  // dropped), shown at the angles and the zoom it had.
+  // dropped), shown at the angles and the zoom it had; one that cannot be
+  // fetched leaves the scene shown.
   async function reloadScene() {
     notes.length = 0;
-    if (source.url) ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
+    if (source.url) {
+      const fetched = await fetchScene(source.url, 'the last good scene stays');
+      if (fetched === null) {
+        showMessages(false);
+        return;
+      }
+      ({ path: scenePath, name: sceneName } = fetched);
+    }
     reload(scenePath, sceneName);
     showMessages();
     draw();

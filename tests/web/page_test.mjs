@@ -324,11 +324,14 @@ test('a broken scene shows what the load kept out', async () => {
 test('a scene that cannot be fetched says so and shows the background', async () => {
   const page = await open('?scene=scenes/nothing.qfa&background=OxbelKiosk.jpeg');
   const shown = await page.evaluate(() => window.quillfen.messages());
-  assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
-  assert.match(shown, /^quillfen: nothing\.qfa: cannot read the scene file: .*; nothing turns$/m);
+  const missing = `quillfen: ${base}scenes/nothing.qfa: cannot fetch the scene: 404 File not found`;
+  assert.equal(shown, `${missing}; nothing turns`);
   const native = nativeWindow(served, ['--scene', 'scenes/empty.qfa', '--background',
                                        path.join(root, 'assets/OxbelKiosk.jpeg')], 1);
   assert.equal(await compareCanvas(page, native), '');
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => /stays/.test(window.quillfen.messages()), { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.quillfen.messages()), `${missing}; the last good scene stays`);
   await page.close();
 });
 
