@@ -28,6 +28,7 @@
   const canvas = document.getElementById('frame');
   const status = document.getElementById('status');
   const messagesBox = document.getElementById('messages');
+  const helpBox = document.getElementById('help');
   const context = canvas.getContext('2d');
 
   const params = new URLSearchParams(location.search);
@@ -300,28 +301,47 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // The desktop's keys (quillfen --help lists them).
+  // The desktop's keys and mouse that the page has, listed as quillfen
+  // --list-bindings lists them (C, F11 and Q have no page to act on): what
+  // each key does and what H, F1 or ? shows over the picture.
+  const step = () => ask({ steps: 1 });
+  const zoomIn = () => ask({ zoom: 1 });
+  const zoomOut = () => ask({ zoom: -1 });
+  const scaleTo = (n) => () => {
+    scale = scale === n ? 0 : n;
+    fit();
+  };
+  const toggleRate = () => { showRate = !showRate; };
+  const toggleHelp = () => { helpBox.hidden = !helpBox.hidden; };
+  const kBindings = [
+    { keys: 'Space', does: 'pause or resume', on: { ' ': () => ask({ togglePause: 1 }) } },
+    { keys: 'Right, .', does: 'one turn while paused (Right turns 5 degrees while running)',
+      on: { '.': step, ArrowRight: () => (paused() ? step() : rotate(0, kDegreesPerKey)) } },
+    { keys: 'arrow keys', does: 'rotate the turning lattices (5 degrees a press)',
+      on: { ArrowLeft: () => rotate(0, -kDegreesPerKey), ArrowUp: () => rotate(kDegreesPerKey, 0),
+            ArrowDown: () => rotate(-kDegreesPerKey, 0) } },
+    { keys: 'drag', does: 'rotate the turning lattices' },
+    { keys: 'wheel, +, -', does: 'zoom in and out', on: { '+': zoomIn, '=': zoomIn, '-': zoomOut, _: zoomOut } },
+    { keys: '0', does: 'back to the start: angles, zoom and turn count', on: { 0: () => ask({ restart: 1 }) } },
+    { keys: '1 2 3 4', does: 'picture scale 1x to 4x (the same again: the largest that fits)',
+      on: { 1: scaleTo(1), 2: scaleTo(2), 3: scaleTo(3), 4: scaleTo(4) } },
+    { keys: 'S', does: 'download the frame as quillfen-TURN.png', on: { s: save, S: save } },
+    { keys: 'R', does: 'reload the scene from its address', on: { r: reloadScene, R: reloadScene } },
+    { keys: 'F', does: 'frames per second and triangle count under the picture',
+      on: { f: toggleRate, F: toggleRate } },
+    { keys: 'H, F1, ?', does: 'show or hide these keys over the picture',
+      on: { h: toggleHelp, H: toggleHelp, '?': toggleHelp, F1: toggleHelp } },
+    { keys: 'drop a file', does: 'show that scene (a .qfa with its texel files)' },
+  ];
+  helpBox.textContent = 'Keys and mouse (H, F1 or ? again hides this)\n\n' +
+    kBindings.map(({ keys, does }) => `  ${keys.padEnd(13)} ${does}`).join('\n');
+  const actions = new Map(kBindings.flatMap(({ on }) => Object.entries(on ?? {})));
   window.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
-    const key = event.key;
-    let handled = true;
-    if (key === ' ') ask({ togglePause: 1 });
-    else if (key === '.' || (key === 'ArrowRight' && paused())) ask({ steps: 1 });
-    else if (key === 'ArrowRight') rotate(0, kDegreesPerKey);
-    else if (key === 'ArrowLeft') rotate(0, -kDegreesPerKey);
-    else if (key === 'ArrowUp') rotate(kDegreesPerKey, 0);
-    else if (key === 'ArrowDown') rotate(-kDegreesPerKey, 0);
-    else if (key === '+' || key === '=') ask({ zoom: 1 });
-    else if (key === '-' || key === '_') ask({ zoom: -1 });
-    else if (key === '0') ask({ restart: 1 });
-    else if (key >= '1' && key <= '4') {
-      scale = scale === Number(key) ? 0 : Number(key);
-      fit();
-    } else if (key === 's' || key === 'S') save();
-    else if (key === 'r' || key === 'R') reloadScene();
-    else if (key === 'f' || key === 'F') showRate = !showRate;
-    else handled = false;
-    if (handled) event.preventDefault();
+    const action = actions.get(event.key);
+    if (action === undefined) return;
+    event.preventDefault();
+    action();
   });
 
   canvas.addEventListener('wheel', (event) => {

@@ -5,7 +5,7 @@
 // the canvas of a paused frame, of the demo, of another scene and of a
 // folder that qf export-web wrote, is the native window's frame for the
 // same turn, pixel for pixel; a value of the address that cannot be taken
-// is said as qf render says it.
+// is said as qf render says it, and H, F1 and ? show the keys.
 //
 //   node tests/web/page_test.mjs (scripts/test-web runs it)
 // with QF (the native qf) and QF_WEB_SITE (the page's folder, build/web) in
@@ -404,4 +404,36 @@ test('a value the page cannot take is said, as qf render says it, over the defau
                  'quillfen: ?paused: "2" is not 1 or 0 (yes or no, true or false, on or off); it is left as not given');
     await page.close();
   });
+});
+
+// H, F1 and ? show and hide the keys over the picture, as the viewer's
+// overlay lists them: every binding of the viewer's but those the page has
+// nothing to act on. The frame under it is not touched.
+test('H, F1 and ? show and hide the keys the page has', async (t) => {
+  const page = await open('?paused=1');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  const hidden = () => page.evaluate(() => document.getElementById('help').hidden);
+  assert.equal(await hidden(), true);
+  const shown = [];
+  for (const key of ['h', 'F1', '?', 'H']) {
+    await page.keyboard.press(key);
+    shown.push(!(await hidden()));
+  }
+  assert.deepEqual(shown, [true, false, true, false]);
+  assert.equal(await turns(page), 2);
+  assert.equal(await compareCanvas(page, nativeWindow(path.join(root, 'assets'), ['--scene', 'circumvent.qfa',
+    '--background', path.join(root, 'assets/OxbelKiosk.jpeg')], 2)), '');
+
+  const viewer = process.env.QF_VIEWER ?? path.resolve(path.dirname(qfPath), '../src/app/quillfen');
+  if (!fs.existsSync(viewer)) {
+    t.skip(`${viewer}: no viewer to list its keys (QF_VIEWER names it)`);
+  } else {
+    const keysOf = (listing) => listing.split('\n').filter((l) => l.startsWith('  ')).map((l) => l.slice(2, 15).trim());
+    const help = await page.evaluate(() => document.getElementById('help').textContent);
+    assert.match(help, /^Keys and mouse \(H, F1 or \? again hides this\)\n\n/);
+    const theViewers = keysOf(execFileSync(viewer, ['--list-bindings']).toString());
+    const noPage = ['C', 'F11', 'Q, Escape'];
+    assert.deepEqual(keysOf(help), theViewers.filter((keys) => !noPage.includes(keys)));
+  }
+  await page.close();
 });
