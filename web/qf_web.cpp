@@ -211,36 +211,59 @@ EMSCRIPTEN_KEEPALIVE const char* qf_texel_names(const char* path) {
 
 // An option of the address for every scene opened from now on, read as the
 // desktop's option of that name reads it: "size" (WIDTHxHEIGHT), "view"
-// (YAW,PITCH,ROLL), "zoom", "palette" (a palette's name) and "palette-text"
-// (a palette file's text). Returns "" when it was taken, else why not.
+// (YAW,PITCH,ROLL), "zoom", "palette" (a palette's name or the colours
+// themselves, "#000000,#ffffff") and "palette-text" (a palette file's text).
+// Returns "" when it was taken, else why not, worded as qf render refuses
+// the same value.
 EMSCRIPTEN_KEEPALIVE const char* qf_option(const char* name, const char* value) {
   PageQF& page = Page();
   static std::string why;
   why.clear();
   const std::string option = name;
+  const std::string quoted = std::string("\"") + value + "\"";
   if (option == "size") {
     if (!ParseSize(value, &page.asked.width, &page.asked.height)) {
-      why = "is not WIDTHxHEIGHT: two whole numbers from " + std::to_string(kMinPictureSide) + " to " +
-            std::to_string(kMaxPictureSide) + ", at most " + std::to_string(kMaxPicturePixels) +
+      why = quoted + " is not WIDTHxHEIGHT: two whole numbers from " + std::to_string(kMinPictureSide) +
+            " to " + std::to_string(kMaxPictureSide) + ", at most " + std::to_string(kMaxPicturePixels) +
             " pixels in all";
     }
   } else if (option == "view") {
     if (!ParseDegrees(value, page.asked.startAngles))
-      why = "is not three whole degrees YAW,PITCH,ROLL in -359..359";
+      why = quoted + " is not three whole degrees YAW,PITCH,ROLL in -359..359";
   } else if (option == "zoom") {
     if (!ParseZoom(value, &page.asked.zoom))
-      why = "is not a number from " + FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
+      why = quoted + " is not a number from " + FormatZoom(kLeastZoom) + " to " + FormatZoom(kMostZoom);
   } else if (option == "palette" || option == "palette-text") {
-    // A palette by name, or the text of a palette file the page fetched.
+    // A palette by name or as its colours, or the text of a palette file
+    // the page fetched.
     PaletteQF palette;
-    const bool read =
-        option == "palette" ? BuiltInPalette(value, &palette) : ReadPaletteText(value, &palette, &why);
-    if (!read && option == "palette") why = "names no palette (" + BuiltInPaletteNames() + ") and no file";
+    bool read = false;
+    if (option == "palette-text" || value[0] == '#') {
+      read = ReadPaletteText(value, &palette, &why);
+    } else {
+      read = BuiltInPalette(value, &palette);
+      if (!read) why = "it is no palette's name (" + BuiltInPaletteNames() + ")";
+    }
     if (read) page.asked.colorMap = std::make_shared<const std::array<uint32_t, 256>>(DisplayMap(palette));
   } else {
     why = "is no option of the page";
   }
   return why.c_str();
+}
+
+// The palettes kept by name, for the page's message on one it cannot fetch.
+EMSCRIPTEN_KEEPALIVE const char* qf_palette_names() {
+  static std::string names;
+  names = BuiltInPaletteNames();
+  return names.c_str();
+}
+
+// A colour as the desktop's --background-color reads it (#rrggbb, rrggbb or
+// a colour's name) as 0xRRGGBB; -1 when it is none.
+EMSCRIPTEN_KEEPALIVE int32_t qf_color(const char* text) {
+  uint32_t color = 0;
+  if (!ParseColor(text, &color)) return -1;
+  return static_cast<int32_t>(color & 0xffffff);
 }
 
 // The next scene opened pauses by itself after this many turns (?paused=1

@@ -7,13 +7,16 @@
 //
 // Options, as the desktop viewer's: ?scene=URL a scene of one's own (texel
 // files fetched beside it), fitted to the view over a plain background, the
-// lattice "Tazu" turning or every lattice when it has none; ?fit=0 or ?fit=1;
-// ?turn=NAME; ?spin=AX,AY,AZ; ?background=URL; ?background-color=RRGGBB
-// (the plain colour, #rrggbb or rrggbb); ?paused=1 (pauses once the scene
-// is on the screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL;
-// ?zoom=Z; ?palette=NAME or the address of a .gpl or #rrggbb list. Without ?scene the page opens
-// what its body names (the demo, or what qf export-web published). Dropping
-// a .qfa file with its texel files shows that scene as ?scene= would.
+// lattice "Tazu" turning or every lattice when it has none; ?fit=1 or
+// ?fit=0 (or yes/no, true/false, on/off); ?turn=NAME; ?spin=AX,AY,AZ;
+// ?background=URL; ?background-color=COLOR (the plain colour: #rrggbb,
+// rrggbb or a colour's name); ?paused=1 (pauses once the scene is on the
+// screen, after two turns); ?size=WxH; ?view=YAW,PITCH,ROLL; ?zoom=Z;
+// ?palette=NAME, its colours or the address of a .gpl or #rrggbb list. A
+// value the page cannot take is said under the picture, as qf render says
+// it, and the page goes on without it. Without ?scene the page opens what
+// its body names (the demo, or what qf export-web published). Dropping a
+// .qfa file with its texel files shows that scene as ?scene= would.
 'use strict';
 
 (async () => {
@@ -25,11 +28,30 @@
   const canvas = document.getElementById('frame');
   const status = document.getElementById('status');
   const messagesBox = document.getElementById('messages');
+  const helpBox = document.getElementById('help');
   const context = canvas.getContext('2d');
 
   const params = new URLSearchParams(location.search);
-  const notes = [];  // the page's own messages, before the module's
+  // The page's own messages, before the module's: what the address asks
+  // that cannot be had, kept for as long as the page is open, and what the
+  // last load or reload could not fetch.
+  const addressNotes = [];
+  const notes = [];
   const note = (text) => notes.push(`quillfen: ${text}`);
+  // A value of the address refused, worded as qf render refuses it.
+  const refuse = (name, why, after) => addressNotes.push(`quillfen: ?${name}: ${why}; ${after}`);
+
+  // ?NAME=1 and the other usual spellings of true and false; undefined,
+  // with a note, for anything else. A bare ?NAME is true.
+  const kTrue = ['', '1', 'yes', 'true', 'on'];
+  const kFalse = ['0', 'no', 'false', 'off'];
+  function flag(name) {
+    const value = params.get(name);
+    if (kTrue.includes(value.toLowerCase())) return true;
+    if (kFalse.includes(value.toLowerCase())) return false;
+    refuse(name, `"${value}" is not 1 or 0 (yes or no, true or false, on or off)`, 'it is left as not given');
+    return undefined;
+  }
 
   // What is shown and how: a scene of one's own is fitted and chooses what
   // turns; the page's own scene is placed as its body says.
@@ -42,18 +64,20 @@
     turn: params.get('turn') ?? '',
     spin: [1, 2, 1],
   };
-  if (params.has('fit')) {
-    settings.fit = params.get('fit') === '1';
+  const fitAsked = params.has('fit') ? flag('fit') : undefined;
+  if (fitAsked !== undefined) {
+    settings.fit = fitAsked;
     if (settings.fit) settings.chooseTurning = true;
   }
   if (settings.turn !== '') settings.chooseTurning = true;
   if (params.has('spin')) {
-    const parts = params.get('spin').split(',');
-    const numbers = parts.map((p) => (/^\s*[+-]?\d+\s*$/.test(p) ? Number(p) : NaN));
-    if (numbers.length === 3 && numbers.every((n) => Number.isInteger(n) && Math.abs(n) <= 359)) {
+    // As the desktop reads degrees: whole numbers, no spaces.
+    const text = params.get('spin');
+    const numbers = text.split(',').map((p) => (/^[+-]?\d+$/.test(p) ? Number(p) : NaN));
+    if (numbers.length === 3 && numbers.every((n) => Math.abs(n) <= 359)) {
       settings.spin = numbers;
     } else {
-      note(`?spin=${params.get('spin')}: is not three whole degrees AX,AY,AZ in -359..359; turning by 1,2,1`);
+      refuse('spin', `"${text}" is not three whole degrees AX,AY,AZ in -359..359`, 'turning by 1,2,1');
     }
   }
   const qf = await createQuillFen({ print: (t) => console.log(t), printErr: (t) => console.warn(t) });
@@ -61,34 +85,38 @@
   let plainColor = qf._qf_plain_color();
   if (params.has('background-color')) {
     const text = params.get('background-color');
-    if (/^#?[0-9a-fA-F]{6}$/.test(text)) {
-      plainColor = parseInt(text.replace('#', ''), 16);
+    const color = qf.ccall('qf_color', 'number', ['string'], [text]);
+    if (color >= 0) {
+      plainColor = color;
       if (!params.has('background')) settings.background = '';
     } else {
-      note(`?background-color=${text}: is not #rrggbb; the plain colour stays`);
+      refuse('background-color', `"${text}" is not #rrggbb or a colour's name`, 'the plain colour stays');
     }
   }
-  qf._qf_pause_after(params.get('paused') === '1' ? kPausedAfter : 0);
+  const pausedAsked = params.has('paused') ? flag('paused') : undefined;
+  qf._qf_pause_after(pausedAsked ? kPausedAfter : 0);
   // The desktop's --size, --view and --zoom, read by the module as the
   // desktop reads them.
   const option = qf.cwrap('qf_option', 'string', ['string', 'string']);
   for (const name of ['size', 'view', 'zoom']) {
     if (!params.has(name)) continue;
     const why = option(name, params.get(name));
-    if (why !== '') note(`?${name}=${params.get(name)}: ${why}; the default stays`);
+    if (why !== '') refuse(name, why, 'the default stays');
   }
-  // ?palette=NAME, or the address of a palette file (.gpl or #rrggbb list).
+  // ?palette=NAME or the colours themselves, else the address of a palette
+  // file (.gpl or #rrggbb list), as the desktop reads a file.
   if (params.has('palette')) {
     const value = params.get('palette');
     let why = option('palette', value);
-    if (why !== '' && /[./]/.test(value)) {
+    if (why !== '' && !value.startsWith('#')) {
       try {
         why = option('palette-text', new TextDecoder().decode(await fetchBytes(new URL(value, location.href).href)));
       } catch (error) {
-        why = `cannot fetch it: ${error.message}`;
+        const names = qf.ccall('qf_palette_names', 'string', [], []);
+        why = `cannot fetch it: ${error.message}; it is no palette's name either (${names})`;
       }
     }
-    if (why !== '') note(`?palette=${value}: ${why}; the system colours stay`);
+    if (why !== '') refuse('palette', `${value}: ${why}`, 'the system colours stay');
   }
 
   const open = qf.cwrap('qf_open', 'number',
@@ -118,8 +146,11 @@
     context.putImageData(image, 0, 0);
   }
 
-  function showMessages() {
-    messagesBox.textContent = notes.concat(messages().split('\n').filter((l) => l !== '')).join('\n');
+  // The module's messages follow the page's unless the scene never reached
+  // it: then the page's note on the fetch says it all.
+  function showMessages(withModule = true) {
+    const own = withModule ? messages().split('\n').filter((l) => l !== '') : [];
+    messagesBox.textContent = addressNotes.concat(notes, own).join('\n');
   }
 
   function nameOf(url) {
@@ -180,16 +211,17 @@
   }
 
   // Fetches the scene and the texel files it names (beside it, each once)
-  // into a new folder of the module's file system.
-  async function fetchScene(url) {
+  // into a new folder of the module's file system; null, with a note ending
+  // in `otherwise`, when the scene cannot be fetched.
+  async function fetchScene(url, otherwise) {
     const folder = newFolder();
     const name = nameOf(url);
     const path = `${folder}/${name}`;
     try {
       writeFile(folder, name, await fetchBytes(url));
     } catch (error) {
-      note(`${url}: cannot fetch the scene: ${error.message}`);
-      return { path, name };
+      note(`${url}: cannot fetch the scene: ${error.message}; ${otherwise}`);
+      return null;
     }
     for (const texels of texelNames(path).split('\n').filter((n) => n !== '')) {
       try {
@@ -201,26 +233,37 @@
     return { path, name };
   }
 
-  function openScene() {
+  function openScene(fetched = true) {
     const { fit, chooseTurning, turn, spin } = settings;
     open(scenePath, sceneName, fit ? 1 : 0, chooseTurning ? 1 : 0, turn, spin[0], spin[1], spin[2]);
     document.title = `QuillFen - ${sceneName}`;
-    showMessages();
+    showMessages(fetched);
     draw();
   }
 
+  // A scene that cannot be fetched is opened all the same, as a file that
+  // is not there, so that the background shows and R can fetch it again.
   async function start() {
     notes.length = 0;
     await loadBackground();
-    ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
-    openScene();
+    const fetched = await fetchScene(source.url, 'nothing turns');
+    ({ path: scenePath, name: sceneName } = fetched ?? { path: '/scenes/none', name: nameOf(source.url) });
+    openScene(fetched !== null);
   }
 
   // R: the scene's files fetched again (a dropped scene is read as it was
-  // dropped), shown at the angles and the zoom it had.
+  // dropped), shown at the angles and the zoom it had; one that cannot be
+  // fetched leaves the scene shown.
   async function reloadScene() {
     notes.length = 0;
-    if (source.url) ({ path: scenePath, name: sceneName } = await fetchScene(source.url));
+    if (source.url) {
+      const fetched = await fetchScene(source.url, 'the last good scene stays');
+      if (fetched === null) {
+        showMessages(false);
+        return;
+      }
+      ({ path: scenePath, name: sceneName } = fetched);
+    }
     reload(scenePath, sceneName);
     showMessages();
     draw();
@@ -258,28 +301,47 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // The desktop's keys (quillfen --help lists them).
+  // The desktop's keys and mouse that the page has, listed as quillfen
+  // --list-bindings lists them (C, F11 and Q have no page to act on): what
+  // each key does and what H, F1 or ? shows over the picture.
+  const step = () => ask({ steps: 1 });
+  const zoomIn = () => ask({ zoom: 1 });
+  const zoomOut = () => ask({ zoom: -1 });
+  const scaleTo = (n) => () => {
+    scale = scale === n ? 0 : n;
+    fit();
+  };
+  const toggleRate = () => { showRate = !showRate; };
+  const toggleHelp = () => { helpBox.hidden = !helpBox.hidden; };
+  const kBindings = [
+    { keys: 'Space', does: 'pause or resume', on: { ' ': () => ask({ togglePause: 1 }) } },
+    { keys: 'Right, .', does: 'one turn while paused (Right turns 5 degrees while running)',
+      on: { '.': step, ArrowRight: () => (paused() ? step() : rotate(0, kDegreesPerKey)) } },
+    { keys: 'arrow keys', does: 'rotate the turning lattices (5 degrees a press)',
+      on: { ArrowLeft: () => rotate(0, -kDegreesPerKey), ArrowUp: () => rotate(kDegreesPerKey, 0),
+            ArrowDown: () => rotate(-kDegreesPerKey, 0) } },
+    { keys: 'drag', does: 'rotate the turning lattices' },
+    { keys: 'wheel, +, -', does: 'zoom in and out', on: { '+': zoomIn, '=': zoomIn, '-': zoomOut, _: zoomOut } },
+    { keys: '0', does: 'back to the start: angles, zoom and turn count', on: { 0: () => ask({ restart: 1 }) } },
+    { keys: '1 2 3 4', does: 'picture scale 1x to 4x (the same again: the largest that fits)',
+      on: { 1: scaleTo(1), 2: scaleTo(2), 3: scaleTo(3), 4: scaleTo(4) } },
+    { keys: 'S', does: 'download the frame as quillfen-TURN.png', on: { s: save, S: save } },
+    { keys: 'R', does: 'reload the scene from its address', on: { r: reloadScene, R: reloadScene } },
+    { keys: 'F', does: 'frames per second and triangle count under the picture',
+      on: { f: toggleRate, F: toggleRate } },
+    { keys: 'H, F1, ?', does: 'show or hide these keys over the picture',
+      on: { h: toggleHelp, H: toggleHelp, '?': toggleHelp, F1: toggleHelp } },
+    { keys: 'drop a file', does: 'show that scene (a .qfa with its texel files)' },
+  ];
+  helpBox.textContent = 'Keys and mouse (H, F1 or ? again hides this)\n\n' +
+    kBindings.map(({ keys, does }) => `  ${keys.padEnd(13)} ${does}`).join('\n');
+  const actions = new Map(kBindings.flatMap(({ on }) => Object.entries(on ?? {})));
   window.addEventListener('keydown', (event) => {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
-    const key = event.key;
-    let handled = true;
-    if (key === ' ') ask({ togglePause: 1 });
-    else if (key === '.' || (key === 'ArrowRight' && paused())) ask({ steps: 1 });
-    else if (key === 'ArrowRight') rotate(0, kDegreesPerKey);
-    else if (key === 'ArrowLeft') rotate(0, -kDegreesPerKey);
-    else if (key === 'ArrowUp') rotate(kDegreesPerKey, 0);
-    else if (key === 'ArrowDown') rotate(-kDegreesPerKey, 0);
-    else if (key === '+' || key === '=') ask({ zoom: 1 });
-    else if (key === '-' || key === '_') ask({ zoom: -1 });
-    else if (key === '0') ask({ restart: 1 });
-    else if (key >= '1' && key <= '4') {
-      scale = scale === Number(key) ? 0 : Number(key);
-      fit();
-    } else if (key === 's' || key === 'S') save();
-    else if (key === 'r' || key === 'R') reloadScene();
-    else if (key === 'f' || key === 'F') showRate = !showRate;
-    else handled = false;
-    if (handled) event.preventDefault();
+    const action = actions.get(event.key);
+    if (action === undefined) return;
+    event.preventDefault();
+    action();
   });
 
   canvas.addEventListener('wheel', (event) => {

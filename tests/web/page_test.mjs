@@ -4,7 +4,8 @@
 // scene with its texel files, a broken scene shows what its load kept out, and
 // the canvas of a paused frame, of the demo, of another scene and of a
 // folder that qf export-web wrote, is the native window's frame for the
-// same turn, pixel for pixel.
+// same turn, pixel for pixel; a value of the address that cannot be taken
+// is said as qf render says it, and H, F1 and ? show the keys.
 //
 //   node tests/web/page_test.mjs (scripts/test-web runs it)
 // with QF (the native qf) and QF_WEB_SITE (the page's folder, build/web) in
@@ -177,6 +178,19 @@ test('a paused frame is the native window for the same turn', async (t) => {
       folder: twoLattices,
       native: ['circumvent.qfa', '--size', '200x151', '--view', '30,-10,5', '--zoom', '1.5', '--palette', 'cga16'],
       turns: [2, 7] },
+    { name: 'a colour by its name, paused spelt yes', query: '?paused=yes&background-color=navy',
+      folder: path.join(root, 'assets'), native: ['--scene', 'circumvent.qfa', '--background-color', 'navy'],
+      turns: [2, 4] },
+    { name: 'the demo fitted, spelt on', query: '?paused=true&fit=on', folder: path.join(root, 'assets'),
+      native: ['--scene', 'circumvent.qfa', '--fit', ...demoBackground], turns: [2] },
+    { name: 'another scene unfitted, spelt no', query: '?paused=on&scene=scenes/two/circumvent.qfa&fit=no',
+      folder: twoLattices, native: ['circumvent.qfa', '--no-fit'], turns: [2] },
+    { name: 'a palette given as its colours', query: '?paused=1&palette=%23000000,%23ffffff',
+      folder: path.join(root, 'assets'),
+      native: ['--scene', 'circumvent.qfa', '--palette', '#000000,#ffffff', ...demoBackground], turns: [2] },
+    { name: 'the largest picture qf render takes', query: '?paused=1&size=8192x8192',
+      folder: path.join(root, 'assets'), native: ['--scene', 'circumvent.qfa', '--size', '8192x8192', ...demoBackground],
+      turns: [2] },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
@@ -310,11 +324,14 @@ test('a broken scene shows what the load kept out', async () => {
 test('a scene that cannot be fetched says so and shows the background', async () => {
   const page = await open('?scene=scenes/nothing.qfa&background=OxbelKiosk.jpeg');
   const shown = await page.evaluate(() => window.quillfen.messages());
-  assert.match(shown, /^quillfen: .*nothing\.qfa: cannot fetch the scene: 404/m);
-  assert.match(shown, /^quillfen: nothing\.qfa: cannot read the scene file: .*; nothing turns$/m);
+  const missing = `quillfen: ${base}scenes/nothing.qfa: cannot fetch the scene: 404 File not found`;
+  assert.equal(shown, `${missing}; nothing turns`);
   const native = nativeWindow(served, ['--scene', 'scenes/empty.qfa', '--background',
                                        path.join(root, 'assets/OxbelKiosk.jpeg')], 1);
   assert.equal(await compareCanvas(page, native), '');
+  await page.keyboard.press('r');
+  await page.waitForFunction(() => /stays/.test(window.quillfen.messages()), { timeout: 5000 });
+  assert.equal(await page.evaluate(() => window.quillfen.messages()), `${missing}; the last good scene stays`);
   await page.close();
 });
 
@@ -324,5 +341,99 @@ test('a malformed escape in ?scene= is a message, not a blank page', async () =>
   const page = await open('?scene=scenes/%E0%A4%A.qfa');
   const shown = await page.evaluate(() => window.quillfen.messages());
   assert.match(shown, /cannot fetch the scene: 404/);
+  await page.close();
+});
+
+// Each value the address gives that cannot be taken is said under the
+// picture, worded as qf render refuses the same option, and the page shows
+// what it would without it: the demo's frame. The notes stay through a
+// reload, since the values still are not taken.
+test('a value the page cannot take is said, as qf render says it, over the default frame', async (t) => {
+  const assets = path.join(root, 'assets');
+  const demo = ['--scene', 'circumvent.qfa', '--background', path.join(assets, 'OxbelKiosk.jpeg')];
+  const native = nativeWindow(assets, demo, 2);
+  // qf render's refusal of the option as the page words it: ?NAME for
+  // --NAME, what follows in the page's place of `instead`.
+  const renderSays = (option, value, after, cause) => {
+    const render = spawnSync(qfPath, ['render', ...demo, `--${option}=${value}`, '--bounds'], { cwd: assets });
+    assert.equal(render.status, 2, render.stderr.toString());
+    let line = render.stderr.toString().split('\n')[0].replace(`qf render: --${option}: `, `quillfen: ?${option}: `);
+    if (cause) line = line.replace(...cause);
+    return `${line}; ${after}`;
+  };
+  const notThere = ['No such file or directory', 'cannot fetch it: 404 File not found'];
+  const cases = [
+    ['size', '1x1', 'the default stays'],
+    ['size', '100000x100000', 'the default stays'],
+    ['size', '-5x10', 'the default stays'],
+    ['view', '400,0,0', 'the default stays'],
+    ['zoom', '0', 'the default stays'],
+    ['zoom', 'NaN', 'the default stays'],
+    ['palette', 'bogus', 'the system colours stay', notThere],
+    ['palette', 'nothere.gpl', 'the system colours stay', notThere],
+    ['spin', '1,2', 'turning by 1,2,1'],
+    ['background-color', 'navyy', 'the plain colour stays'],
+  ];
+  for (const [option, value, after, cause] of cases) {
+    await t.test(`?${option}=${value}`, async () => {
+      const page = await open(`?paused=1&${option}=${encodeURIComponent(value)}`);
+      await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+      assert.equal(await page.evaluate(() => window.quillfen.messages()), renderSays(option, value, after, cause));
+      assert.equal(await compareCanvas(page, native), '');
+      await page.close();
+    });
+  }
+
+  await t.test('a word that is not true or false, and a reload after it', async () => {
+    const page = await open('?paused=1&fit=maybe');
+    await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+    const said = 'quillfen: ?fit: "maybe" is not 1 or 0 (yes or no, true or false, on or off); it is left as not given';
+    assert.equal(await page.evaluate(() => window.quillfen.messages()), said);
+    assert.equal(await compareCanvas(page, native), '');
+    await page.keyboard.press('r');
+    await page.waitForFunction(() => /reloaded/.test(window.quillfen.messages()), { timeout: 5000 });
+    assert.equal(await page.evaluate(() => window.quillfen.messages()), `${said}\nquillfen: circumvent.qfa: reloaded`);
+    await page.close();
+  });
+
+  await t.test('?paused=2 is said and does not pause', async () => {
+    const page = await open('?paused=2');
+    await page.waitForFunction(() => window.quillfen.turns() >= 5, { timeout: 5000 });
+    assert.equal(await page.evaluate(() => window.quillfen.paused()), false);
+    assert.equal(await page.evaluate(() => window.quillfen.messages()),
+                 'quillfen: ?paused: "2" is not 1 or 0 (yes or no, true or false, on or off); it is left as not given');
+    await page.close();
+  });
+});
+
+// H, F1 and ? show and hide the keys over the picture, as the viewer's
+// overlay lists them: every binding of the viewer's but those the page has
+// nothing to act on. The frame under it is not touched.
+test('H, F1 and ? show and hide the keys the page has', async (t) => {
+  const page = await open('?paused=1');
+  await page.waitForFunction(() => window.quillfen.paused(), { timeout: 5000 });
+  const hidden = () => page.evaluate(() => document.getElementById('help').hidden);
+  assert.equal(await hidden(), true);
+  const shown = [];
+  for (const key of ['h', 'F1', '?', 'H']) {
+    await page.keyboard.press(key);
+    shown.push(!(await hidden()));
+  }
+  assert.deepEqual(shown, [true, false, true, false]);
+  assert.equal(await turns(page), 2);
+  assert.equal(await compareCanvas(page, nativeWindow(path.join(root, 'assets'), ['--scene', 'circumvent.qfa',
+    '--background', path.join(root, 'assets/OxbelKiosk.jpeg')], 2)), '');
+
+  const viewer = process.env.QF_VIEWER ?? path.resolve(path.dirname(qfPath), '../src/app/quillfen');
+  if (!fs.existsSync(viewer)) {
+    t.skip(`${viewer}: no viewer to list its keys (QF_VIEWER names it)`);
+  } else {
+    const keysOf = (listing) => listing.split('\n').filter((l) => l.startsWith('  ')).map((l) => l.slice(2, 15).trim());
+    const help = await page.evaluate(() => document.getElementById('help').textContent);
+    assert.match(help, /^Keys and mouse \(H, F1 or \? again hides this\)\n\n/);
+    const theViewers = keysOf(execFileSync(viewer, ['--list-bindings']).toString());
+    const noPage = ['C', 'F11', 'Q, Escape'];
+    assert.deepEqual(keysOf(help), theViewers.filter((keys) => !noPage.includes(keys)));
+  }
   await page.close();
 });
