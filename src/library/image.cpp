@@ -26,7 +26,8 @@ int BytesPerPixel(PixelFormat format) {
 
 Image::Image() = default;
 
-Image::Image(int32_t width, int32_t height, PixelFormat format) : width_(width), height_(height), format_(format) {
+Image::Image(int32_t width, int32_t height, PixelFormat format)
+    : width_(width), height_(height), format_(format) {
   if (width < 0 || height < 0)
     throw Error("", "image: " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels; a side is 0 or more");
