@@ -103,12 +103,16 @@ int64_t WholeOf(const py::handle& value, const std::string& name, const std::str
   return number;
 }
 
+// A number: a float, an int or anything that converts to a float (NumPy's
+// float32), but not a bool or a text.
 double NumberOf(const py::handle& value, const std::string& name) {
-  if (PyBool_Check(value.ptr()) || (!PyFloat_Check(value.ptr()) && !PyIndex_Check(value.ptr())))
+  const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
+  const bool converts = number != nullptr && number->nb_float != nullptr;
+  if (PyBool_Check(value.ptr()) || (!converts && !PyIndex_Check(value.ptr())))
     WrongType(name, "a number", value);
-  const double number = PyFloat_AsDouble(value.ptr());
-  if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
-  return number;
+  const double taken = PyFloat_AsDouble(value.ptr());
+  if (taken == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return taken;
 }
 
 bool FlagOf(const py::handle& value, const std::string& name) {

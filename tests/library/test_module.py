@@ -229,6 +229,13 @@ def test_colour_names_and_threads_left_to_the_rule_are_qf_renders(tmp_path):
         picture, qf_picture(tmp_path, DEMO, "--background-color", "navy", "--threads", 0, "--size", "120x90"))
 
 
+def test_numpy_scalars_are_taken_as_their_numbers():
+    scene = quillfen.open(DEMO)
+    numpy.testing.assert_array_equal(
+        scene.render(size=(numpy.int32(64), numpy.int64(48)), zoom=numpy.float32(1.5), transparent=numpy.bool_(False)),
+        scene.render(size=(64, 48), zoom=1.5))
+
+
 # Paths reach the file system as os.fsencode makes them: bytes as they are,
 # a str's lone surrogates as the bytes they stand for; messages come back
 # the same way, so that a name that is no UTF-8 raises quillfen.Error.
