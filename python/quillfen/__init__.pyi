@@ -8,7 +8,7 @@ import numpy.typing
 
 __version__: str
 
-Path = Union[str, os.PathLike[str]]
+Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 Color = Union[int, str, Tuple[int, int, int]]
 Picture = numpy.typing.NDArray[numpy.uint8]
 
@@ -18,8 +18,10 @@ Picture = numpy.typing.NDArray[numpy.uint8]
 #   spin: (ax, ay, az)     size: (width, height)   view: (yaw, pitch, roll)
 #   zoom: float            turns: int              redraw: bool
 #   palette: name | path | Sequence[Color] | None
-#   background: path | None    background_color: Color
-#   transparent: bool      threads: int
+#   background: path | None    background_color: Color (a str: "#rrggbb" or a colour's name)
+#   transparent: bool      threads: int (0, the default: as the rule says)
+# A value of another type is a TypeError, one beyond the C++ field a
+# ValueError, each naming its keyword.
 
 
 class Error(Exception):
@@ -79,10 +81,11 @@ class Scene:
 def open(path: Path, **options: object) -> Scene: ...
 def from_text(text: str, folder: Optional[Path] = None, name: str = "scene", **options: object) -> Scene: ...
 def demo(folder: Optional[Path] = None, **options: object) -> Scene: ...
+# dither: True Floyd-Steinberg, False none (qf import's ordered is its own).
 def import_model(path: Path, *, up: Literal["y", "z"] = ..., flip: bool = ..., double_sided: bool = ...,
                  fix_winding: bool = ..., scale: float = ..., light: Optional[Sequence[float]] = ...,
                  ambient: float = ..., lit: bool = ..., dither: bool = ..., texture_size: int = ...,
                  max_triangles: int = ..., max_size: int = ..., **options: object) -> Scene: ...
 def demo_folder() -> str: ...
 def palette_names() -> str: ...
-def save_png(picture: Picture, path: Path) -> None: ...
+def save_png(picture: Picture, path: Path) -> None: ...  # uint8 only: another dtype is a ValueError

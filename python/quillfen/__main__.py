@@ -11,6 +11,7 @@ import os
 import sys
 
 import quillfen
+from quillfen._quillfen import color_names
 
 PROGRAM = "python3 -m quillfen"
 
@@ -51,10 +52,19 @@ def parser():
     p.add_argument("--redraw", action="store_true", help="the placed scene drawn twice before the turns")
     p.add_argument("--palette", metavar="NAME|FILE", help=f"a palette: {quillfen.palette_names()}, or a file")
     p.add_argument("--background", metavar="FILE", help="a JPEG or PNG under the scene")
-    p.add_argument("--background-color", metavar="#RRGGBB", help="the plain background's colour")
+    p.add_argument("--background-color", metavar="#RRGGBB|NAME",
+                   help=f"the plain background's colour: #rrggbb or {color_names()}")
     p.add_argument("--transparent", action="store_true", help="the background left out (an RGBA PNG)")
-    p.add_argument("--threads", type=int, help="threads that draw a frame")
+    p.add_argument("--threads", type=int, help="threads that draw a frame, at most (default 0: as the scene pays for)")
     return p
+
+
+def say(text):
+    """text on standard error as qf render writes it: the bytes of a file's
+    name that is no UTF-8 as they are."""
+    sys.stderr.flush()
+    sys.stderr.buffer.write(f"{PROGRAM}: {text}\n".encode("utf-8", "surrogateescape"))
+    sys.stderr.buffer.flush()
 
 
 def replaced_input(output, inputs):
@@ -72,7 +82,10 @@ def replaced_input(output, inputs):
 
 
 def main(argv=None):
-    args = parser().parse_args(argv)
+    p = parser()
+    args = p.parse_args(argv)
+    if args.output == "-":
+        p.error('argument -o/--png/--output: "-" is not taken: give a file')
     if args.scene and args.scene_file:
         print(f"{PROGRAM}: give the scene either as SCENE or with --scene, not both", file=sys.stderr)
         return 2
@@ -111,17 +124,17 @@ def main(argv=None):
             placement = "start-up"
         options["placement"] = placement
         for warning in scene.warnings:
-            print(f"{PROGRAM}: {warning}", file=sys.stderr)
+            say(warning)
         quillfen.save_png(scene.render(**options), args.output)
     except quillfen.Error as error:
-        print(f"{PROGRAM}: {error}", file=sys.stderr)
+        say(error)
         return 2
     except ModuleNotFoundError as error:
         # A picture is a numpy array: a Python without numpy cannot hold one.
         print(f"{PROGRAM}: {error.name} is needed for pictures (Debian: python3-{error.name})", file=sys.stderr)
         return 2
     except (ValueError, OSError) as error:
-        print(f"{PROGRAM}: {error}", file=sys.stderr)
+        say(error)
         return 2
     return 0
 

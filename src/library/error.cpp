@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "quillfen/error.h"
 
-#include "quillfen/options.h"
 #include "quillfen/version.h"
-#include "view/palette.h"
 
 namespace quillfen {
 
@@ -14,10 +12,6 @@ Error::~Error() = default;
 
 std::string version() {
   return QUILLFEN_VERSION_STRING;
-}
-
-std::string PaletteNames() {
-  return BuiltInPaletteNames();
 }
 
 }  // namespace quillfen

@@ -69,6 +69,10 @@ ViewSettingsQF MakeViewSettings(const quillfen::Scene::Source& scene, const Opti
   view.sceneText = scene.text;
   view.texelFolder = scene.texelFolder;
   view.limits = scene.limits;
+  if (options.placement != Placement::kFitted && options.placement != Placement::kStartUp &&
+      options.placement != Placement::kDemo)
+    throw Error("", "placement: " + std::to_string(static_cast<int>(options.placement)) +
+                        " is not kFitted, kStartUp or kDemo");
   view.fit = options.placement == Placement::kFitted;
   view.chooseTurning = options.placement != Placement::kDemo || !options.turn.empty();
   view.turn = options.turn;
@@ -85,9 +89,9 @@ ViewSettingsQF MakeViewSettings(const quillfen::Scene::Source& scene, const Opti
                         " to " + FormatZoom(kMostZoom));
   view.zoom = options.zoom;
   if (options.turns < 0) throw Error("", "turns: " + std::to_string(options.turns) + " is below 0");
-  if (options.threads < 1 || options.threads > kMostThreads)
+  if (options.threads < 0 || options.threads > kMostThreads)
     throw Error(
-        "", "threads: " + std::to_string(options.threads) + " is not 1 to " + std::to_string(kMostThreads));
+        "", "threads: " + std::to_string(options.threads) + " is not 0 to " + std::to_string(kMostThreads));
   view.threads = options.threads;
   if (options.backgroundColor > 0xffffff)
     throw Error("", "background color: 0xRRGGBB, not " + std::to_string(options.backgroundColor));

@@ -2,6 +2,7 @@
 #include "quillfen/image.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "io/output_file.h"
@@ -17,15 +18,21 @@ int BytesPerPixel(PixelFormat format) {
     case PixelFormat::kRgba:
       return 4;
     case PixelFormat::kIndexed:
-      break;
+      return 1;
   }
-  return 1;
+  // A value cast to the enum that names none of its formats.
+  throw Error("", "format: " + std::to_string(static_cast<int>(format)) + " is not kRgb, kRgba or kIndexed");
 }
 
 Image::Image() = default;
 
 Image::Image(int32_t width, int32_t height, PixelFormat format)
-    : width_(width), height_(height), format_(format), data_(new uint8_t[Size()]) {}
+    : width_(width), height_(height), format_(format) {
+  if (width < 0 || height < 0)
+    throw Error("", "image: " + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels; a side is 0 or more");
+  data_.reset(new uint8_t[Size()]);
+}
 
 Image::~Image() = default;
 Image::Image(Image&&) noexcept = default;

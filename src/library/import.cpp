@@ -37,6 +37,9 @@ model::ConvertOptions ConvertOptionsOf(const ImportOptions& options, const std::
       (options.textureSide < model::kMinTextureSide || options.textureSide > model::kMaxTextureSide))
     throw Error("", "texture side: must be " + std::to_string(model::kMinTextureSide) + " to " +
                         std::to_string(model::kMaxTextureSide));
+  if (options.maxTriangles < 0)
+    throw Error("", "max triangles: " + std::to_string(options.maxTriangles) + " is below 0");
+  if (options.maxBytes < 0) throw Error("", "max size: " + std::to_string(options.maxBytes) + " is below 0");
   model::ConvertOptions convert;
   convert.up = up;
   convert.flip = options.flip;

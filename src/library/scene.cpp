@@ -48,22 +48,27 @@ Scene Scene::OpenDemo(const std::string& folder) {
                         startup::kSceneFile + " above the library, and $QUILLFEN_DATA_DIR names none");
   }
   Scene demo = Open(found + "/" + startup::kSceneFile);
-  auto source = std::make_shared<Source>(*demo.source_);
+  auto source = std::make_shared<Source>(demo.Live());
   source->defaults.placement = Placement::kDemo;
   source->defaults.background = found + "/" + startup::kBackgroundFile;
   return Scene(std::move(source));
 }
 
+const Scene::Source& Scene::Live() const {
+  if (source_ == nullptr) throw Error("", "the scene was moved from");
+  return *source_;
+}
+
 const std::string& Scene::Name() const {
-  return source_->name;
+  return Live().name;
 }
 
 const std::vector<Warning>& Scene::Warnings() const {
-  return source_->warnings;
+  return Live().warnings;
 }
 
 const Options& Scene::Defaults() const {
-  return source_->defaults;
+  return Live().defaults;
 }
 
 namespace {

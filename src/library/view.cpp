@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct View::State {
 View::View(const Scene& scene, const Options& options) : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.scene = scene.Shared();
+  if (s.scene == nullptr) throw Error("", "the scene was moved from");
   s.options = options;
   const ViewSettingsQF settings = library::MakeViewSettings(*s.scene, options);
   s.view = std::make_unique<SceneViewQF>(settings, library::ReadBackground(*s.scene, options), nullptr);
@@ -38,58 +40,82 @@ View::~View() = default;
 View::View(View&&) noexcept = default;
 View& View::operator=(View&&) noexcept = default;
 
+View::State& View::Live() const {
+  if (state_ == nullptr) throw Error("", "the view was moved from");
+  return *state_;
+}
+
 void View::Turn(int count) {
+  State& s = Live();
   // A step: a view moved by hand turns too, once drawn where it stands.
   ViewRequestsQF step;
   step.steps = 1;
-  for (int i = 0; i < count; ++i) state_->view->Turn(step, &state_->screen->View());
+  for (int i = 0; i < count; ++i) s.view->Turn(step, &s.screen->View());
 }
 
 void View::Redraw() {
-  state_->view->DrawPlaced(&state_->screen->View());
+  State& s = Live();
+  s.view->DrawPlaced(&s.screen->View());
 }
 
 void View::Rotate(int aboutX, int aboutY) {
-  state_->view->Rotate(aboutX, aboutY);
+  Live().view->Rotate(aboutX, aboutY);
 }
 
 void View::Zoom(int steps) {
-  state_->view->Zoom(steps);
+  Live().view->Zoom(steps);
 }
 
 void View::Restart() {
-  state_->view->Restart();
+  Live().view->Restart();
 }
 
 int64_t View::Turns() const {
-  return state_->view->Turns();
+  return Live().view->Turns();
 }
 
 int32_t View::Width() const {
-  return state_->view->Settings().width;
+  return Live().view->Settings().width;
 }
 
 int32_t View::Height() const {
-  return state_->view->Settings().height;
+  return Live().view->Settings().height;
 }
 
 int View::TurningLattices() const {
-  return static_cast<int>(state_->view->Turning().size());
+  return static_cast<int>(Live().view->Turning().size());
 }
 
+namespace {
+
+// Why the memory cannot take width x height pixels of `bytes` bytes; ""
+// when it can.
+std::string MemoryFault(const Pixels& target, int32_t width, int32_t height, int bytes, bool surface) {
+  const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(width) * bytes;
+  if (target.data == nullptr) return "the memory given is null";
+  if (target.width != width || target.height != height)
+    return "the memory given holds " + std::to_string(target.width) + " x " + std::to_string(target.height) +
+           (surface ? " pixels, the surface " : " pixels, the picture ") + std::to_string(width) + " x " +
+           std::to_string(height);
+  if (target.stride < 0)
+    return "the memory's stride is " + std::to_string(target.stride) + ": a negative stride is not taken";
+  if (target.stride < row)
+    return "the memory's stride is " + std::to_string(target.stride) + " bytes, less than a row's " +
+           std::to_string(row);
+  return "";
+}
+
+}  // namespace
+
 void View::CopyTo(const Pixels& target) const {
+  const State& s = Live();
   const bool surface = target.format == PixelFormat::kIndexed;
-  const BBitmap& from = surface ? state_->view->Composer().Surface() : state_->screen->Pixels();
+  const BBitmap& from = surface ? s.view->Composer().Surface() : s.screen->Pixels();
   const int32_t width = from.PixelWidth();
   const int32_t height = from.PixelHeight();
   const int bytes = BytesPerPixel(target.format);
-  if (target.data == nullptr || target.width != width || target.height != height ||
-      target.stride < static_cast<std::ptrdiff_t>(width) * bytes) {
-    throw Error("", std::string("the memory given holds ") + std::to_string(target.width) + " x " +
-                        std::to_string(target.height) +
-                        (surface ? " pixels, the surface " : " pixels, the picture ") +
-                        std::to_string(width) + " x " + std::to_string(height));
-  }
+  if (const std::string fault = MemoryFault(target, width, height, bytes, surface); !fault.empty())
+    throw Error("", fault);
   const auto* rows = static_cast<const uint8_t*>(from.Bits());
   if (surface) {
     for (int32_t y = 0; y < height; ++y)
@@ -101,7 +127,7 @@ void View::CopyTo(const Pixels& target) const {
   // background, as `qf render --png --transparent` leaves them out.
   std::vector<uint8_t> background;
   const bool alpha = target.format == PixelFormat::kRgba;
-  if (alpha && state_->options.transparent) BackgroundPixels(*state_->view, &background);
+  if (alpha && s.options.transparent) BackgroundPixels(*s.view, &background);
   for (int32_t y = 0; y < height; ++y) {
     const uint8_t* in = rows + static_cast<size_t>(y) * from.BytesPerRow();
     uint8_t* out = target.data + y * target.stride;

@@ -49,6 +49,22 @@ PKG_CONFIG_PATH=$root/lib/pkgconfig make -s -C "$examples/render-picture" BUILD=
 "$work/pkg-config/render-picture" "$assets/circumvent.qfa" "$work/pkg-config.png" 200 150
 cmp "$work/pkg-config.png" "$work/expected.png" || fail "pkg-config: another picture than qf render's"
 
+# The README's pkg-config command against a prefix the loader does not
+# search, as ~/.local is: the rpath alone finds the library.
+if [ $# -lt 4 ]; then
+  "$cmake" --install "$build" --prefix "$work/prefix" >"$work/prefix.log" 2>&1 \
+    || { cat "$work/prefix.log"; fail "cmake --install --prefix"; }
+  (
+    unset LD_LIBRARY_PATH
+    export PKG_CONFIG_PATH=$work/prefix/lib/pkgconfig
+    cd "$work"
+    c++ -std=c++17 "$examples/render-picture/main.cpp" -o readme-app $(pkg-config --cflags --libs quillfen) \
+      -Wl,-rpath,$(pkg-config --variable=libdir quillfen)
+    ./readme-app "$assets/circumvent.qfa" readme.png 200 150 >/dev/null
+  ) || fail "the README's pkg-config command, under a prefix of its own"
+  cmp "$work/readme.png" "$work/expected.png" || fail "the README's pkg-config command: another picture"
+fi
+
 # Two models, imported by the module the install holds.
 mkdir "$work/models"
 printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n' >"$work/models/a-tetrahedron.obj"

@@ -9,8 +9,10 @@ demo's folder and QF_TEST_DATA the tests' fixtures.
 """
 import gc
 import os
+import signal
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 import numpy
@@ -124,6 +126,12 @@ def test_the_module_writes_qf_renders_bytes(tmp_path):
     assert (tmp_path / "m.png").read_bytes() == (tmp_path / "q.png").read_bytes()
 
 
+def test_the_module_writes_no_picture_to_standard_output():
+    done = subprocess.run(["/usr/bin/python3", "-m", "quillfen", DEMO, "-o", "-"], capture_output=True)
+    assert done.returncode == 2 and done.stdout == b""
+    assert done.stderr.endswith(b'python3 -m quillfen: error: argument -o/--png/--output: "-" is not taken: give a file\n')
+
+
 @pytest.mark.parametrize("output, extra, what", [
     ("scene.qfa", [], "the scene file"),
     ("colours.txt", ["--palette", "colours.txt"], "the palette"),
@@ -174,6 +182,117 @@ def test_errors_raise_with_the_programs_message(call, message):
 def test_unknown_keywords_are_type_errors():
     with pytest.raises(TypeError, match="unexpected keyword argument 'colour'"):
         quillfen.open(DEMO).render(colour=1)
+
+
+# A value of a type the keyword does not take, or one beyond the C++ type
+# that holds it, is refused naming the keyword, never a bare cast error.
+@pytest.mark.parametrize("options, error, message", [
+    (dict(size=(320.5, 240)), TypeError, "size: (width, height) of whole numbers, not float"),
+    (dict(size="320x240"), TypeError, "size: (width, height) of whole numbers, not str"),
+    (dict(size=(2**40, 2)), ValueError, "size: 1099511627776 is out of range, -2147483648 to 2147483647"),
+    (dict(turns=2.5), TypeError, "turns: a whole number of turns, not float"),
+    (dict(turns=None), TypeError, "turns: a whole number of turns, not NoneType"),
+    (dict(turns=2**31), ValueError, "turns: 2147483648 is out of range, -2147483648 to 2147483647"),
+    (dict(zoom="2"), TypeError, "zoom: a number, not str"),
+    (dict(spin=(1.5, 0, 0)), TypeError, "spin: three whole degrees, not float"),
+    (dict(view=(1, 2)), ValueError, "view: three whole degrees, not 2 values"),
+    (dict(transparent="no"), TypeError, "transparent: True or False, not str"),
+    (dict(background_color=-1), ValueError, "background_color: -1 is out of range, 0 to 16777215"),
+    (dict(background_color=(0, 256, 0)), ValueError, "background_color: 256 is out of range, 0 to 255"),
+    (dict(background_color="navyblue"), ValueError, 'background_color: "navyblue" is not #rrggbb or a colour'),
+    (dict(palette=3), TypeError, "palette: a palette's name, a path, colours or None, not int"),
+    (dict(background=3), TypeError, "background: a path (str, bytes or os.PathLike), not int"),
+    (dict(turn=1), TypeError, "turn: a lattice's name or None, not int"),
+    (dict(threads="2"), TypeError, "threads: a whole number of threads"),
+])
+def test_wrong_values_name_their_keyword(options, error, message):
+    with pytest.raises(error) as raised:
+        quillfen.open(DEMO).render(**options)
+    assert str(raised.value).startswith(message)
+
+
+@pytest.mark.parametrize("options, error, message", [
+    (dict(dither="ordered"), TypeError, "dither: True or False, not str"),
+    (dict(max_size="1KiB"), TypeError, "max_size: a whole number of bytes, not str"),
+    (dict(max_triangles=-1), ValueError, "max_triangles: -1 is out of range, 0 to 9223372036854775807"),
+    (dict(light=(0, 1)), ValueError, "light: three numbers X, Y, Z, not 2 values"),
+])
+def test_wrong_import_values_name_their_keyword(models, options, error, message):
+    with pytest.raises(error) as raised:
+        quillfen.import_model(models / "box.obj", **options)
+    assert str(raised.value) == message
+
+
+def test_colour_names_and_threads_left_to_the_rule_are_qf_renders(tmp_path):
+    picture = quillfen.open(DEMO).render(background_color="navy", threads=0, size=(120, 90))
+    numpy.testing.assert_array_equal(
+        picture, qf_picture(tmp_path, DEMO, "--background-color", "navy", "--threads", 0, "--size", "120x90"))
+
+
+def test_numpy_scalars_are_taken_as_their_numbers():
+    scene = quillfen.open(DEMO)
+    numpy.testing.assert_array_equal(
+        scene.render(size=(numpy.int32(64), numpy.int64(48)), zoom=numpy.float32(1.5), transparent=numpy.bool_(False)),
+        scene.render(size=(64, 48), zoom=1.5))
+
+
+# Paths reach the file system as os.fsencode makes them: bytes as they are,
+# a str's lone surrogates as the bytes they stand for; messages come back
+# the same way, so that a name that is no UTF-8 raises quillfen.Error.
+def test_paths_of_any_bytes_open_and_are_named_back(tmp_path):
+    name = os.fsdecode(b"\xff scene.qfa")
+    (tmp_path / name).write_bytes(DEMO.read_bytes())
+    (tmp_path / "plain.qfa").write_bytes(DEMO.read_bytes())
+    expected = quillfen.open(tmp_path / "plain.qfa").render(size=(64, 48))
+    for path in (tmp_path / name, str(tmp_path / name), os.fsencode(tmp_path / name)):
+        numpy.testing.assert_array_equal(quillfen.open(path).render(size=(64, 48)), expected)
+    missing = str(tmp_path / os.fsdecode(b"\xfe.qfa"))
+    with pytest.raises(quillfen.Error) as raised:
+        quillfen.open(missing)
+    assert raised.value.file == missing
+
+
+def test_a_message_quoting_bytes_that_are_no_text_is_quillfen_error(tmp_path):
+    palette = tmp_path / "bad.txt"
+    palette.write_bytes(b"\xff\x00zz\n")
+    with pytest.raises(quillfen.Error) as raised:
+        quillfen.open(DEMO).render(palette=palette)
+    said = subprocess.run([QF, "render", DEMO, "--palette", palette, "--png", tmp_path / "q.png"], capture_output=True)
+    # The bytes qf render quotes, the NUL among them.
+    quoted = b': line 1: "\xff\x00zz" is not a colour #rrggbb'
+    assert quoted in said.stderr
+    assert os.fsencode(raised.value.message).endswith(quoted)
+
+
+@pytest.mark.parametrize("picture", [numpy.full((2, 3, 3), 0.9, numpy.float32), numpy.full((2, 3, 3), 300, numpy.int32)],
+                         ids=["float32", "int32"])
+def test_save_png_refuses_what_is_not_uint8(tmp_path, picture):
+    with pytest.raises(ValueError, match=f"save_png: a picture is uint8, not {picture.dtype}"):
+        quillfen.save_png(picture, tmp_path / "p.png")
+    assert not (tmp_path / "p.png").exists()
+
+
+def test_save_png_takes_a_uint8_view_of_any_layout(tmp_path):
+    picture = numpy.arange(2 * 3 * 3, dtype=numpy.uint8).reshape(2, 3, 3)
+    quillfen.save_png(picture[:, ::-1], tmp_path / "p.png")
+    numpy.testing.assert_array_equal(png_pixels(tmp_path / "p.png"), picture[:, ::-1])
+
+
+# Ctrl-C stops a long render soon, as it stops qf render, and leaves
+# nothing behind: the next render is whole. The bound only guards against
+# waiting for the whole render (many seconds).
+def test_sigint_stops_a_long_render():
+    scene = quillfen.open(DEMO)
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            scene.render(size=(4000, 4000), turns=2000)
+    finally:
+        timer.cancel()
+    assert time.monotonic() - started < 5
+    numpy.testing.assert_array_equal(scene.render(size=(96, 72)), quillfen.open(DEMO).render(size=(96, 72)))
 
 
 @pytest.mark.parametrize("scene", sorted((DATA / "loader/check").glob("*.qfa")), ids=lambda p: p.name)

@@ -20,7 +20,8 @@ enum class PixelFormat {
              // (255 transparent)
 };
 
-// Bytes a pixel of the format takes: 3, 4 or 1.
+// Bytes a pixel of the format takes: 3, 4 or 1. Throws Error for a value
+// that is none of the formats.
 QUILLFEN_API int BytesPerPixel(PixelFormat format);
 
 // A caller's memory that a picture or a surface is written into: width x
@@ -39,6 +40,8 @@ struct Pixels {
 class QUILLFEN_API Image {
  public:
   Image();
+  // Uninitialised pixels; throws Error for a negative side or a format
+  // that is none of the formats.
   Image(int32_t width, int32_t height, PixelFormat format);
   ~Image();
   Image(Image&&) noexcept;

@@ -65,18 +65,25 @@ struct Options {
   std::string palette;
   std::vector<uint32_t> paletteColors;
   // An image file under the scene (--background: JPEG or PNG), or the plain
-  // colour 0xRRGGBB (--background-color).
+  // colour 0xRRGGBB (--background-color; ParseColor reads its names).
   std::string background;
   uint32_t backgroundColor = 0x333366;
   // The background left out of an RGBA picture: alpha 0 over black
   // (--transparent).
   bool transparent = false;
-  // Threads that draw a frame in bands, 1..64 (--threads); the same bytes
-  // for any count.
-  int threads = 1;
+  // Threads that draw a frame in bands, at most, 0..64 (--threads); 0
+  // leaves them to the renderer's rule for the scene (one for each core
+  // for a scene whose frames pay for them). The same bytes for any count.
+  int threads = 0;
 };
 
 // The palettes kept by name: "name, name, ...".
 QUILLFEN_API std::string PaletteNames();
+
+// A colour as --background-color takes it, "#rrggbb", "rrggbb" or one of
+// ColorNames() ("plain" is the default background), as 0xRRGGBB for
+// Options::backgroundColor. Throws Error for anything else.
+QUILLFEN_API uint32_t ParseColor(const std::string& text);
+QUILLFEN_API std::string ColorNames();
 
 }  // namespace quillfen

@@ -44,7 +44,8 @@ QUILLFEN_API std::string DemoFolder();
 // with unless others are given. A scene is never changed: every view and
 // every picture loads it afresh, so one scene serves any number of threads
 // at once. Copies share it; each copy, and each view made of it, keeps it
-// alive as long as it needs it.
+// alive as long as it needs it. A scene moved from holds none: every
+// method but assignment throws Error, and a view of it cannot be made.
 class QUILLFEN_API Scene {
  public:
   // The scene file at path, read whole now (a change to it later is not
@@ -93,13 +94,15 @@ class QUILLFEN_API Scene {
   const std::shared_ptr<const Source>& Shared() const { return source_; }
 
  private:
+  const Source& Live() const;  // the source; throws Error for a scene moved from
   std::shared_ptr<const Source> source_;
 };
 
 // A view of a scene, turned by its caller: the scene loaded and placed,
 // its pose, and the picture the viewer's window would show after the same
 // turns - the background with the lattices' rectangles copied to it. One
-// thread at a time uses a view; views of one scene are independent.
+// thread at a time uses a view; views of one scene are independent. A view
+// moved from throws Error from every method but assignment.
 class QUILLFEN_API View {
  public:
   // A view with no turn run yet: the picture shows the background (or the
@@ -143,6 +146,7 @@ class QUILLFEN_API View {
 
  private:
   struct State;
+  State& Live() const;  // the state; throws Error for a view moved from
   std::unique_ptr<State> state_;
 };
 
