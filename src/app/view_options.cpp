@@ -17,6 +17,18 @@
 #include "view/palette.h"
 #include "view/view_values.h"
 
+namespace {
+
+// A value that must name something: an empty one is refused, saying what
+// to give, rather than taken as the option not given.
+CLI::Validator Given(const std::string& what) {
+  return CLI::Validator(
+      [what](const std::string& text) -> std::string { return text.empty() ? "is empty: give " + what : ""; },
+      "", "Given");
+}
+
+}  // namespace
+
 CLI::Validator WholeNumber(long long low, long long high) {
   return {[low, high](const std::string& text) -> std::string {
             char* end = nullptr;
@@ -65,7 +77,8 @@ void AddViewOptions(CLI::App& app, ViewOptionsQF& options) {
   app.add_flag("--no-fit", options.noFit,
                "Keep the start-up placement (the default for --scene and the demo)");
   app.add_option("--turn", options.turn,
-                 "The lattice that turns (default \"Tazu\" if present, else every lattice)");
+                 "The lattice that turns (default \"Tazu\" if present, else every lattice)")
+      ->check(Given("a lattice's name"));
   app.add_option("--spin", options.spin, "Degrees per turn about x, y and z (default 1,2,1)")
       ->type_name("AX,AY,AZ")
       ->check(CLI::Validator(
@@ -133,7 +146,8 @@ void AddViewOptions(CLI::App& app, ViewOptionsQF& options) {
                      "),\n"
                      "the colours themselves ('#000000,#ffffff'), a GIMP .gpl or a file listing #rrggbb\n"
                      "colours, or a PNG of at most 256 colours")
-      ->type_name("NAME|FILE");
+      ->type_name("NAME|FILE")
+      ->check(Given("a palette's name, its colours or a file"));
   app.add_option(kTurnsOption, options.turns,
                  "Turns to run before the first picture: the viewer starts there (paused there with\n"
                  "--paused); qf render takes its picture after them (default 2 with a picture, so that\n"
