@@ -31,6 +31,11 @@ int32_t Shift8(int32_t v) {
 
 constexpr double kRoundingReach = 0.87;  // sqrt(3) / 2
 
+// A sphere whose centre lies this share of its radius from the middle of
+// the model's height, or nearer, already stands centred in the picture
+// (within a pixel or two of the fit) and is kept as it is.
+constexpr double kCentredInHeight = 0.01;
+
 }  // namespace
 
 void BoundingSphere(const std::vector<Vec3>& points, Vec3* centre, double* radius) {
@@ -70,7 +75,9 @@ void CentreInHeight(const std::vector<Vec3>& points, Vec3* centre, double* radiu
   if (points.empty()) return;
   const auto [low, high] = std::minmax_element(points.begin(), points.end(),
                                                [](const Vec3& a, const Vec3& b) { return a.y < b.y; });
-  centre->y = (low->y + high->y) / 2;
+  const double middle = (low->y + high->y) / 2;
+  if (std::abs(middle - centre->y) <= kCentredInHeight * *radius) return;
+  centre->y = middle;
   double farthest = 0;
   for (const Vec3& p : points) farthest = std::max(farthest, Dot(p - *centre, p - *centre));
   *radius = std::sqrt(farthest);

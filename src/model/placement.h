@@ -61,7 +61,8 @@ struct Placement {
 void BoundingSphere(const std::vector<Vec3>& points, Vec3* centre, double* radius);
 
 // The sphere's centre moved to the middle of the points' height, and its
-// radius grown to take them all in again: a turntable turns about the
+// radius made to take them all in again (a centre already within a
+// hundredth of the radius of it is kept): a turntable turns about the
 // vertical through the centre, and a model whose sphere sits high or low
 // on it (legs spread wide, a figure on a broad base) then stands in the
 // middle of the picture, not above or below it.
