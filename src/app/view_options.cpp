@@ -22,9 +22,9 @@ namespace {
 // A value that must name something: an empty one is refused, saying what
 // to give, rather than taken as the option not given.
 CLI::Validator Given(const std::string& what) {
-  return CLI::Validator(
+  return {
       [what](const std::string& text) -> std::string { return text.empty() ? "is empty: give " + what : ""; },
-      "", "Given");
+      "", "Given"};
 }
 
 }  // namespace
