@@ -40,9 +40,8 @@ constexpr const char* kProgram = "qf thumbnail";
 constexpr int kDefaultSize = 256;
 constexpr int kLeastSize = 16;
 constexpr int kMostSize = 2048;
-// What a thumbnail may cost: time, address space, and what the scene may
-// read and make.
-constexpr auto kSeconds = std::chrono::seconds(2);
+// What a thumbnail may cost: time (kSeconds, below), address space, and
+// what the scene may read and make.
 constexpr rlim_t kAddressSpace = rlim_t{512} << 20;
 constexpr int64_t kSceneBytes = int64_t{32} << 20;
 constexpr int64_t kRecordBytes = int64_t{128} << 20;
@@ -51,18 +50,22 @@ constexpr int64_t kTexelBudget = int64_t{32} << 20;
 constexpr Coord kAngles[3] = {30, 340, 0};
 
 // A build with a sanitizer maps terabytes of shadow memory: it cannot run
-// under the bound on address space, and sets none.
+// under the bound on address space, and sets none. It also runs several
+// times slower (its parse child too), so its time is widened as much; no
+// such build is shipped.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kBoundAddressSpace = false;
+constexpr bool kSanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kBoundAddressSpace = false;
+constexpr bool kSanitized = true;
 #else
-constexpr bool kBoundAddressSpace = true;
+constexpr bool kSanitized = false;
 #endif
 #else
-constexpr bool kBoundAddressSpace = true;
+constexpr bool kSanitized = false;
 #endif
+constexpr bool kBoundAddressSpace = !kSanitized;
+constexpr auto kSeconds = std::chrono::seconds(kSanitized ? 16 : 2);
 
 struct ThumbnailOptions {
   std::string input;
