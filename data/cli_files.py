@@ -333,23 +333,23 @@ def zsh_action(option):
     return '_files' if option.completes_files() else ' '
 
 
-def zsh_spec(option):
-    spec = f'[{zsh_explanation(option.description)}]'
+def zsh_argument(option):
+    argument = f'[{zsh_explanation(option.description)}]'
     if option.takes_value:
-        spec += f':{zsh_message(option.value)}:{zsh_action(option)}'
+        argument += f':{zsh_message(option.value)}:{zsh_action(option)}'
     excluded = option.names + option.excludes if len(option.names) > 1 or option.excludes else []
     prefix = zsh_quote('(' + ' '.join(excluded) + ')') if excluded else ''
     names = option.names[0] if len(option.names) == 1 else '{' + ','.join(option.names) + '}'
-    return prefix + names + zsh_quote(spec)
+    return prefix + names + zsh_quote(argument)
 
 
 def zsh_arguments(command, indent):
     pad = ' ' * indent
-    specs = [zsh_spec(o) for o in command.named()]
+    arguments = [zsh_argument(o) for o in command.named()]
     for number, option in enumerate(command.positionals(), 1):
         place = '*' if option.many else str(number)
-        specs.append(zsh_quote(f'{place}:{zsh_message(option.positional)}:{zsh_action(option)}'))
-    return [pad + '_arguments -s \\'] + [pad + '  ' + s + ' \\' for s in specs[:-1]] + [pad + '  ' + specs[-1]]
+        arguments.append(zsh_quote(f'{place}:{zsh_message(option.positional)}:{zsh_action(option)}'))
+    return [pad + '_arguments -s \\'] + [pad + '  ' + s + ' \\' for s in arguments[:-1]] + [pad + '  ' + arguments[-1]]
 
 
 def zsh_completion(program):
@@ -367,7 +367,7 @@ def zsh_completion(program):
     out += ['    ' + zsh_quote(f'{zsh_message(s.name)}:{zsh_message(first_sentence(s.description))}')
             for s in program.subcommands]
     out += ['  )', '  _arguments -C \\']
-    out += ['    ' + zsh_spec(o) + ' \\' for o in program.named()]
+    out += ['    ' + zsh_argument(o) + ' \\' for o in program.named()]
     out += ["    '1:command:->command' \\", "    '*::argument:->argument'",
             '  case $state in',
             f"    command) _describe -t commands '{program.name} command' commands ;;",
